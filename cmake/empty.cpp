@@ -1,0 +1,1 @@
+// Placeholder translation unit: the JUCE module sources are added by CMake.

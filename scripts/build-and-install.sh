@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Dune (Release), installs Dune.vst3 into ~/.vst3 and renders the built-in demo
+# through the installed plug-in with the command-line host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+build_dir=${DUNE_BUILD_DIR:-build-release}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DDUNE_BUILD_TESTS=OFF -DDUNE_BUILD_BENCHMARKS=OFF
+cmake --build "$build_dir" --target Dune_VST3 Dune_Standalone dune-render
+
+bundle="$build_dir/Dune_artefacts/Release/VST3/Dune.vst3"
+mkdir -p "$HOME/.vst3"
+rm -rf "$HOME/.vst3/Dune.vst3"
+cp -R "$bundle" "$HOME/.vst3/"
+echo "Installed $HOME/.vst3/Dune.vst3"
+echo "Standalone: $build_dir/Dune_artefacts/Release/Standalone/Dune"
+
+# The main job: render the built-in test signal through the installed plug-in.
+"$build_dir/tools/dune-render/dune-render" --output "$build_dir/dune-demo.wav"

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Dune needs to build, test and run, when any is missing.
+# Usage: scripts/install-deps.sh [--test]   (--test adds what the test suite needs)
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config patch
+    juce-modules-source                # JUCE 7.0.5 modules and its CMake package
+    libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
+    fonts-dejavu-core
+)
+
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(
+        libgtest-dev libgmock-dev libbenchmark-dev
+        clang lld libclang-rt-14-dev     # sanitizer builds and the libFuzzer target
+        xvfb xauth                       # GUI tests render under a virtual display
+    )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if (( ${#missing[@]} > 0 )); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,488 @@
+#include "DuckEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace dune
+{
+namespace
+{
+    constexpr float focusThreshold = 0.0001f;
+    const float butterworthDamping = std::sqrt (2.0f); // k = 1/Q with Q = 1/√2
+
+    float finiteOr (float value, float fallback) noexcept
+    {
+        return std::isfinite (value) ? value : fallback;
+    }
+
+    float clamp01 (float value) noexcept
+    {
+        return std::clamp (finiteOr (value, 0.0f), 0.0f, 1.0f);
+    }
+
+    bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
+    {
+        return event.numBytes == 3
+            && (event.data[0] & 0xf0) == 0x90
+            && event.data[2] != 0;
+    }
+} // namespace
+
+/** Walks the note-ons of one sub-block inside the host's MIDI buffer. */
+struct DuckEngine::NoteOnCursor
+{
+    NoteOnCursor (const juce::MidiBuffer* buffer, int subBlockStart, int subBlockLength) noexcept
+        : start (subBlockStart), length (subBlockLength)
+    {
+        if (buffer != nullptr)
+        {
+            it = buffer->findNextSamplePosition (subBlockStart);
+            end = buffer->cend();
+            findNoteOn();
+        }
+    }
+
+    /** Block position of the pending note-on, or −1 when there is none left in this block. */
+    int position = -1;
+
+    /** Consumes every note-on at or before sample i. */
+    void consumeUpTo (int i) noexcept
+    {
+        while (position >= 0 && position <= i)
+        {
+            ++it;
+            findNoteOn();
+        }
+    }
+
+private:
+    void findNoteOn() noexcept
+    {
+        position = -1;
+
+        for (; it != end; ++it)
+        {
+            const auto event = *it;
+            const int blockPosition = event.samplePosition - start;
+
+            if (blockPosition >= length)
+                return;
+
+            if (isNoteOn (event))
+            {
+                position = std::max (0, blockPosition);
+                return;
+            }
+        }
+    }
+
+    juce::MidiBufferIterator it {}, end {};
+    int start = 0, length = 0;
+};
+
+float DuckEngine::trimGainFor (float outputDb) noexcept
+{
+    return std::pow (10.0f, std::clamp (finiteOr (outputDb, 0.0f), -12.0f, 12.0f) / 20.0f);
+}
+
+void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
+{
+    sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
+    maximumBlock = std::max (1, maximumBlockSize);
+    channelCount = std::max (1, numChannels);
+
+    if (! shape.hasBeenBuilt())
+        shape.build (0.1f, 0.0f, 0.5f, 0.0f);
+
+    shape.build (params.attack, params.hold, params.curve, 0.0f);
+
+    smoothedSplitFrequency = std::clamp (finiteOr (params.focusFreq, 140.0f), 40.0f, 600.0f);
+    shelfStates.assign ((size_t) channelCount, {});
+    lowPassStates.assign ((size_t) channelCount, {});
+
+    for (auto* smoother : { &amountSmoother, &mixSmoother, &trimSmoother, &focusSmoother })
+        smoother->reset (sampleRate, 0.02);
+
+    // 5 ms: long enough to hide a phase jump, short enough to keep the attack.
+    crossfadeLength = std::max (1, (int) std::floor (0.005 * sampleRate));
+
+    duckGainBuffer.assign ((size_t) maximumBlock, 1.0f);
+    trimGainBuffer.assign ((size_t) maximumBlock, 1.0f);
+
+    reset();
+}
+
+void DuckEngine::reset() noexcept
+{
+    phase = 0.0;
+    previousPlaying = false;
+    previousMidiMode = false;
+    previousInvert = params.invert;
+    previousGroove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
+    previousOffsetMs = params.offsetMs;
+    previousLengthBeats = params.lengthBeats;
+    lowBandRatio = 0.5f;
+    idle = false;
+    cycleCounter = 0;
+    midiIdle.exchange (false);
+    cycleIndex.exchange (0);
+    lastDuckGain = 1.0f;
+    crossfadeStart = 1.0f;
+    crossfadeRemaining = 0;
+
+    focusActive = focusWasActive = clamp01 (params.focus) > focusThreshold;
+    clearFocusStates();
+
+    amountSmoother.setCurrentAndTargetValue (clamp01 (params.amount));
+    mixSmoother.setCurrentAndTargetValue (clamp01 (params.mix));
+    trimSmoother.setCurrentAndTargetValue (trimGainFor (params.outputDb));
+    focusSmoother.setCurrentAndTargetValue (clamp01 (params.focus));
+
+    cyclePhase.exchange (0.0f);
+}
+
+void DuckEngine::clearFocusStates() noexcept
+{
+    std::fill (shelfStates.begin(), shelfStates.end(), FilterState {});
+    std::fill (lowPassStates.begin(), lowPassStates.end(), FilterState {});
+}
+
+void DuckEngine::startCrossfade() noexcept
+{
+    crossfadeRemaining = crossfadeLength;
+    crossfadeStart = lastDuckGain;
+}
+
+EngineSnapshot DuckEngine::getEngineSnapshot() const noexcept
+{
+    return { cyclePhase.load(), cycleIndex.load(), transportPlaying.load() };
+}
+
+float DuckEngine::reductionAt (double cyclePosition, float offsetCycles, float grooveShift, float invertShift,
+                               bool invert, bool midiMode) const noexcept
+{
+    if (invert)
+    {
+        auto x = (double) shape.holdEnd() - cyclePosition + invertShift;
+        if (midiMode)
+            x = std::max (x, 0.0);
+        return 1.0f - shape.lookup ((float) x); // fraction of the gate that is closed
+    }
+
+    return shape.lookup ((float) (cyclePosition - offsetCycles - grooveShift));
+}
+
+void DuckEngine::updateFocus (int numSamples) noexcept
+{
+    const float depth = clamp01 (params.focus);
+    focusActive = depth > focusThreshold || focusSmoother.getCurrentValue() > focusThreshold;
+    focusSmoother.setTargetValue (depth);
+
+    if (focusActive)
+    {
+        const float target = std::clamp (finiteOr (params.focusFreq, 140.0f), 40.0f, 600.0f);
+
+        if (! focusWasActive)
+        {
+            // Start from a clean filter at the target split and fade the split in.
+            smoothedSplitFrequency = target;
+            clearFocusStates();
+            focusSmoother.setCurrentAndTargetValue (0.0f);
+            focusSmoother.setTargetValue (depth);
+        }
+        else
+        {
+            // 25 ms time constant, applied once per block.
+            const auto alpha = 1.0 - std::exp (-(double) numSamples / (0.025 * sampleRate));
+            smoothedSplitFrequency += (float) alpha * (target - smoothedSplitFrequency);
+        }
+
+        const auto limited = std::clamp ((double) smoothedSplitFrequency, 10.0, 0.45 * sampleRate);
+        filterCoefficient = (float) std::tan (juce::MathConstants<double>::pi * limited / sampleRate);
+    }
+
+    focusWasActive = focusActive;
+}
+
+void DuckEngine::updateAutoGainStatistics() noexcept
+{
+    constexpr double n = DuckShape::tableSize;
+    const double depth = (double) clamp01 (params.amount) * clamp01 (params.mix);
+    const double upperDepth = focusActive ? (1.0 - clamp01 (params.focus)) * depth : depth;
+
+    double p = shape.sum();
+    double j = shape.sumSquares();
+
+    if (params.invert)
+    {
+        j = n - 2.0 * p + j; // statistics of (1 − w)
+        p = n - p;
+    }
+
+    const double lowShare = focusActive ? (double) lowBandRatio : 1.0;
+    const double meanSquare = std::max (0.0, (1.0 - lowShare) * (n - 2.0 * upperDepth * p + upperDepth * upperDepth * j)
+                                                 + lowShare * (n - 2.0 * depth * p + depth * depth * j)) / n;
+    const double rms = std::sqrt (meanSquare);
+
+    makeupEstimate = rms > 0.0001 ? (float) std::clamp (1.0 / rms, 0.25, 4.0) : 1.0f;
+
+    const double deepest = params.invert ? 1.0 - shape.minimum() : shape.maximum();
+    minimumGainEstimate = (float) std::max (1.0 - deepest * upperDepth, 0.0001);
+}
+
+void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
+{
+    const auto* midiBuffer = pendingMidi;
+    const int midiOffset = pendingMidiOffset;
+    pendingMidi = nullptr;
+    pendingMidiOffset = 0;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = block.getNumSamples();
+    const int numChannels = block.getNumChannels();
+
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    // 1. Smoother targets
+    amountSmoother.setTargetValue (clamp01 (params.amount));
+    mixSmoother.setTargetValue (clamp01 (params.mix));
+    trimSmoother.setTargetValue (trimGainFor (params.outputDb));
+
+    // 2.–4. Tempo, cycle length and the minimum attack (3.5 ms of the cycle)
+    const double bpm = std::isfinite (transport.bpm) && transport.bpm > 1.0 ? std::min (transport.bpm, 999.0) : 120.0;
+    const float lengthBeats = finiteOr (params.lengthBeats, 1.0f);
+    const double cycleBeats = std::max ((double) lengthBeats, 0.0625);
+    const double cycleSeconds = cycleBeats * 60.0 / bpm;
+    const float minimumAttack = cycleSeconds > 1.0e-6 ? std::round (1000.0f * (float) (0.0035 / cycleSeconds)) / 1000.0f
+                                                      : 0.0f;
+
+    // 5. Shape, from values rounded to 0.001 so that slow knob moves do not rebuild every block
+    const auto rounded = [] (float value) { return std::round (1000.0f * clamp01 (value)) / 1000.0f; };
+    const bool shapeChanged = shape.build (rounded (params.attack), rounded (params.hold), rounded (params.curve), minimumAttack);
+
+    // 6. Groove, Invert, Focus and the Auto-Gain statistics
+    const float groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
+    const bool invert = params.invert;
+    const float offsetMs = finiteOr (params.offsetMs, 0.0f);
+    updateFocus (numSamples);
+    updateAutoGainStatistics();
+
+    // 7.–9. Phase increment and starting phase
+    const double increment = bpm / 60.0 / sampleRate / cycleBeats;
+    const double ppq = std::isfinite (transport.ppqPosition) ? transport.ppqPosition : 0.0;
+    const double cyclePosition = ppq / cycleBeats;
+    const bool midiMode = params.triggerMode == TriggerMode::midi;
+    const bool playing = transport.playing;
+    const bool syncedToHost = ! midiMode && playing;
+
+    double f;
+    if (midiMode)
+    {
+        if (! previousMidiMode)
+            phase = 1.0; // switching into MIDI mode makes the duck idle at once
+        f = phase;
+    }
+    else if (playing)
+    {
+        f = std::fmod (cyclePosition, 1.0);
+    }
+    else
+    {
+        f = phase; // stopped: keep running at the current tempo from where we were
+    }
+
+    if (f < 0.0)
+        f += 1.0;
+
+    // 10. The cycle count follows the host position while playing.
+    if (syncedToHost)
+        cycleCounter = (int64_t) std::floor (std::clamp (cyclePosition, -1.0e15, 1.0e15));
+
+    // 11. Offset in cycles and the shift of the inverted shape
+    const float offsetCycles = (float) (offsetMs * 0.001 * (bpm / 60.0) / cycleBeats);
+    const float grooveShift = groove / 4.0f;
+    float invertShift = grooveShift + offsetCycles;
+    if (midiMode)
+        invertShift = std::max (invertShift, 0.0f);
+
+    // 12. Jump detection
+    const double distance = std::abs (f - phase);
+    const double circularDistance = std::min (distance, 1.0 - distance);
+    const bool relocation = syncedToHost && (! previousPlaying || circularDistance > 0.02);
+    bool smallJump = false;
+
+    if (syncedToHost && previousPlaying && ! relocation && circularDistance > 0.0)
+    {
+        const float before = reductionAt (phase, offsetCycles, grooveShift, invertShift, invert, false);
+        const float after  = reductionAt (f, offsetCycles, grooveShift, invertShift, invert, false);
+        smallJump = std::abs (after - before) * clamp01 (params.amount) > 0.01f;
+    }
+
+    // 13.–15. Crossfade on anything that would make the gain jump
+    const bool timingChange = shapeChanged || invert != previousInvert || groove != previousGroove
+                           || offsetMs != previousOffsetMs || lengthBeats != previousLengthBeats;
+
+    if (relocation || midiMode != previousMidiMode || ((timingChange || smallJump) && crossfadeRemaining == 0))
+        startCrossfade();
+
+    previousPlaying = playing;
+    previousOffsetMs = offsetMs;
+    previousLengthBeats = lengthBeats;
+    previousGroove = groove;
+    previousMidiMode = midiMode;
+    previousInvert = invert;
+
+    // 16. MIDI note-ons of this sub-block (Host Sync ignores MIDI entirely)
+    NoteOnCursor notes (midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
+
+    const float holdEnd = shape.holdEnd();
+    const float splitCoefficient = filterCoefficient;
+    const float k = butterworthDamping;
+    const float lpA1 = 1.0f / (1.0f + splitCoefficient * (splitCoefficient + k));
+    const float lpA2 = splitCoefficient * lpA1;
+    const float lpA3 = splitCoefficient * lpA2;
+    const int splitChannels = focusActive ? std::min (numChannels, (int) shelfStates.size()) : 0;
+    const int bufferedSamples = (int) duckGainBuffer.size();
+    auto* const* channels = block.getArrayOfWritePointers();
+    double sumInputSquares = 0.0, sumLowSquares = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        // 1. MIDI retrigger: several note-ons on one sample retrigger once.
+        if (notes.position >= 0 && i >= notes.position)
+        {
+            notes.consumeUpTo (i);
+            ++cycleCounter;
+            startCrossfade();
+            f = 0.0;
+        }
+
+        // 2. Smoothed parameters
+        const float amount = amountSmoother.getNextValue();
+        const float mix = mixSmoother.getNextValue();
+        const float trim = trimSmoother.getNextValue();
+        const float focusDepth = focusSmoother.getNextValue();
+
+        // 3. Duck gain
+        float g;
+        if (midiMode && f >= 1.0)
+        {
+            if (! idle)
+                startCrossfade();
+            idle = true;
+            g = invert ? 1.0f - amount : 1.0f;
+        }
+        else
+        {
+            idle = false;
+            g = 1.0f - reductionAt (f, offsetCycles, grooveShift, invertShift, invert, midiMode) * amount;
+        }
+
+        // 4. Crossfade (smoothstep from the gain before the event)
+        if (crossfadeRemaining > 0)
+        {
+            const float r = 1.0f - (float) crossfadeRemaining / (float) crossfadeLength;
+            g = crossfadeStart + (g - crossfadeStart) * r * r * (3.0f - 2.0f * r);
+            --crossfadeRemaining;
+        }
+
+        lastDuckGain = g;
+
+        // 6. Gains the output stage and the meters need
+        if (i < bufferedSamples)
+        {
+            duckGainBuffer[(size_t) i] = std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f);
+            trimGainBuffer[(size_t) i] = trim;
+        }
+
+        // 7. Duck (whole band, or with Focus fully below the split and partly above it), mix, trim
+        const float upperGain = g + focusDepth * (1.0f - g);
+        float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, m1 = 0.0f, m2 = 0.0f;
+
+        if (splitChannels > 0)
+        {
+            // A low shelf whose DC gain (ratio) takes the lows from upperGain down to g.
+            const float ratio = upperGain > 1.0e-6f ? std::clamp (g / upperGain, 0.0001f, 1.0f) : 1.0f;
+            const float a = std::sqrt (ratio);
+            const float gs = splitCoefficient / std::sqrt (a);
+            a1 = 1.0f / (1.0f + gs * (gs + k));
+            a2 = gs * a1;
+            a3 = gs * a2;
+            m1 = k * (a - 1.0f);
+            m2 = ratio - 1.0f;
+        }
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float& sample = channels[ch][i];
+            const float x = sample;
+            float ducked;
+
+            if (ch < splitChannels)
+            {
+                auto& shelf = shelfStates[(size_t) ch];
+                const float e = x - shelf.z2;
+                const float band = a1 * shelf.z1 + a2 * e;
+                const float low = shelf.z2 + a2 * shelf.z1 + a3 * e;
+                shelf.z1 = 2.0f * band - shelf.z1;
+                shelf.z2 = 2.0f * low - shelf.z2;
+                ducked = upperGain * (x + m1 * band + m2 * low);
+
+                // The same structure as a plain low-pass measures the share of energy below the split.
+                auto& lp = lowPassStates[(size_t) ch];
+                const float lpE = x - lp.z2;
+                const float lpBand = lpA1 * lp.z1 + lpA2 * lpE;
+                const float lpLow = lp.z2 + lpA2 * lp.z1 + lpA3 * lpE;
+                lp.z1 = 2.0f * lpBand - lp.z1;
+                lp.z2 = 2.0f * lpLow - lp.z2;
+                sumLowSquares += (double) lpLow * lpLow;
+                sumInputSquares += (double) x * x;
+            }
+            else
+            {
+                ducked = g * x;
+            }
+
+            float out = (mix * ducked + (1.0f - mix) * x) * trim;
+
+            if (! std::isfinite (out))
+            {
+                // A filter blow-up must not persist.
+                out = 0.0f;
+                if (focusActive)
+                    clearFocusStates();
+            }
+
+            sample = out;
+        }
+
+        // 8. Advance: MIDI runs one cycle per note and stops; Host Sync wraps and counts.
+        f += increment;
+        if (midiMode)
+        {
+            f = std::min (f, 1.0);
+        }
+        else if (f >= 1.0)
+        {
+            f -= 1.0;
+            ++cycleCounter;
+        }
+    }
+
+    if (focusActive && sumInputSquares > 1.0e-12)
+    {
+        const auto r = std::clamp (sumLowSquares / sumInputSquares, 0.0, 1.0);
+        const auto alpha = 1.0 - std::exp (-(double) numSamples / (1.5 * sampleRate));
+        lowBandRatio += (float) (alpha * (r - lowBandRatio));
+    }
+
+    // Block end and publication
+    phase = f;
+    cyclePhase.exchange ((float) f);
+    transportPlaying.exchange (playing);
+    midiIdle.exchange (midiMode && idle);
+    cycleIndex.exchange (cycleCounter < 0 ? 0 : (int32_t) (cycleCounter & 0x3fffffff));
+}
+} // namespace dune

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "DuckShape.h"
+#include "ParamSnapshot.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace dune
+{
+/** The host transport as the engine sees it for one block. */
+struct TransportState
+{
+    double bpm = 120.0;
+    double ppqPosition = 0.0;
+    bool playing = false;
+};
+
+/** What the editor copies from the engine each frame. */
+struct EngineSnapshot
+{
+    float cyclePhase = 0.0f;
+    int32_t cycleIndex = 0;
+    bool transportPlaying = false;
+};
+
+/** Turns the host's beat grid (or MIDI note-ons) into a per-sample duck gain and applies it,
+    with the Focus band split, the wet/dry mix and the output trim, to a block in place.
+
+    Plain value-type code: it allocates only in prepare() and never locks. The four published
+    values are atomics so that the editor can read them while the audio thread runs. */
+class DuckEngine
+{
+public:
+    DuckEngine() = default;
+
+    /** Sizes every buffer for the given block maximum and channel count, then resets. */
+    void prepare (double sampleRate, int maximumBlockSize, int numChannels);
+
+    /** Returns timing, crossfade, smoothers and published values to rest for the current parameters. */
+    void reset() noexcept;
+
+    void setParameters (const ParamSnapshot& snapshot) noexcept { params = snapshot; }
+    void setTransport (const TransportState& state) noexcept    { transport = state; }
+
+    /** The host's MIDI buffer for this block and where this sub-block starts inside it.
+        Consumed (and cleared) by the next process() call. */
+    void setMidiInput (const juce::MidiBuffer* midiBuffer, int subBlockStart) noexcept
+    {
+        pendingMidi = midiBuffer;
+        pendingMidiOffset = subBlockStart;
+    }
+
+    /** Processes every channel and sample of the block in place. */
+    void process (juce::AudioBuffer<float>& block) noexcept;
+
+    EngineSnapshot getEngineSnapshot() const noexcept;
+
+    // Values the output stage reads on the audio thread after process().
+    bool isFocusActive() const noexcept            { return focusActive; }
+    bool isMidiIdle() const noexcept               { return midiIdle.load(); }
+    float getMakeupEstimate() const noexcept       { return makeupEstimate; }
+    float getMinimumGainEstimate() const noexcept  { return minimumGainEstimate; }
+    float getLowBandRatio() const noexcept         { return lowBandRatio; }
+    /** Mix-applied duck gain and trim gain of each sample of the last block. */
+    const std::vector<float>& getDuckGains() const noexcept { return duckGainBuffer; }
+    const std::vector<float>& getTrimGains() const noexcept { return trimGainBuffer; }
+
+    const DuckShape& getShape() const noexcept     { return shape; }
+    double getPhase() const noexcept               { return phase; }
+    double getSampleRate() const noexcept          { return sampleRate; }
+    int getCrossfadeLength() const noexcept        { return crossfadeLength; }
+    float getSmoothedFocusFrequency() const noexcept { return smoothedSplitFrequency; }
+
+    /** 10^(clamp(dB, −12, 12) / 20): the gain of the Output trim. */
+    static float trimGainFor (float outputDb) noexcept;
+
+private:
+    struct FilterState
+    {
+        float z1 = 0.0f, z2 = 0.0f;
+    };
+
+    struct NoteOnCursor;
+
+    void startCrossfade() noexcept;
+    void updateFocus (int numSamples) noexcept;
+    void updateAutoGainStatistics() noexcept;
+    void clearFocusStates() noexcept;
+    float reductionAt (double cyclePhase, float offsetCycles, float grooveShift, float invertShift,
+                       bool invert, bool midiMode) const noexcept;
+
+    // Setup
+    double sampleRate = 44100.0;
+    int maximumBlock = 1;
+    int channelCount = 1;
+
+    ParamSnapshot params;
+    TransportState transport;
+    DuckShape shape;
+
+    // Focus split
+    std::vector<FilterState> shelfStates;
+    std::vector<FilterState> lowPassStates;
+    float smoothedSplitFrequency = 140.0f;
+    float filterCoefficient = 0.02f;
+    bool focusWasActive = false;
+    bool focusActive = false;
+
+    // Timing
+    double phase = 0.0;
+    int64_t cycleCounter = 0;
+    bool previousPlaying = false;
+    bool previousMidiMode = false;
+    bool previousInvert = false;
+    float previousGroove = 0.0f;
+    float previousOffsetMs = 0.0f;
+    float previousLengthBeats = 1.0f;
+
+    // Auto-Gain statistics
+    float lowBandRatio = 0.5f;
+    float makeupEstimate = 1.0f;
+    float minimumGainEstimate = 1.0f;
+
+    // MIDI
+    const juce::MidiBuffer* pendingMidi = nullptr;
+    int pendingMidiOffset = 0;
+    bool idle = false;
+
+    // Crossfade
+    float lastDuckGain = 1.0f;
+    float crossfadeStart = 1.0f;
+    int crossfadeLength = 1;
+    int crossfadeRemaining = 0;
+
+    juce::SmoothedValue<float> amountSmoother, mixSmoother, trimSmoother, focusSmoother;
+
+    // Published for the editor
+    std::atomic<float> cyclePhase { 0.0f };
+    std::atomic<bool> transportPlaying { false };
+    std::atomic<int32_t> cycleIndex { 0 };
+    std::atomic<bool> midiIdle { false };
+
+    std::vector<float> duckGainBuffer;
+    std::vector<float> trimGainBuffer;
+};
+} // namespace dune

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cmath>
+
+namespace dune
+{
+/** The duck's shape over one cycle: a periodic table of the reduction amount w(x) ∈ [0, 1]
+    at x = i / 4096 of the cycle. The gain dips over the rise, stays down for the hold and
+    recovers over the rest of the cycle along a smootherstep raised to the Curve exponent. */
+class DuckShape
+{
+public:
+    static constexpr int tableSize = 4096;
+
+    /** Rebuilds the table when any input differs from the last build.
+        Non-finite inputs fall back to 0.1, 0, 0.5 and 0. Returns true when the table changed. */
+    bool build (float attack, float hold, float curve, float minimumAttack) noexcept;
+
+    /** Linear interpolation into the periodic table; x is in cycles and may be any value. */
+    float lookup (float x) const noexcept
+    {
+        const float u = x - std::floor (x);
+        const float p = static_cast<float> (tableSize) * u;
+        auto i = static_cast<int> (p);
+        const float f = p - static_cast<float> (i);
+        i &= tableSize - 1; // exactly 4096 (u rounding up to 1) wraps to 0
+        const int j = (i + 1) & (tableSize - 1);
+        return (1.0f - f) * table[(size_t) i] + f * table[(size_t) j];
+    }
+
+    bool hasBeenBuilt() const noexcept { return cachedAttack >= 0.0f; }
+
+    double sum() const noexcept        { return shapeSum; }
+    double sumSquares() const noexcept { return shapeSumSquares; }
+    float minimum() const noexcept     { return shapeMin; }
+    float maximum() const noexcept     { return shapeMax; }
+    float holdEnd() const noexcept     { return holdEndFraction; }
+    float riseLength() const noexcept  { return rise; }
+    float valueAt (int index) const noexcept { return table[(size_t) (index & (tableSize - 1))]; }
+
+    /** The quintic smootherstep t³(10 − 15t + 6t²). */
+    static float smootherstep (float t) noexcept { return t * t * t * (10.0f + t * (-15.0f + 6.0f * t)); }
+
+private:
+    float cachedAttack = -1.0f, cachedHold = -1.0f, cachedCurve = -1.0f, cachedMinimumAttack = -1.0f;
+    double shapeSum = 0.0, shapeSumSquares = 0.0;
+    float shapeMin = 0.0f, shapeMax = 0.0f;
+    float holdEndFraction = 0.0f;
+    float rise = 0.0f;
+    std::array<float, tableSize> table {};
+};
+} // namespace dune
