@@ -1,0 +1,630 @@
+#include "DuneVisualiser.h"
+
+#include "Palette.h"
+#include "VisualiserCycleGrid.h"
+#include "VisualiserSeries.h"
+
+#include <cmath>
+
+namespace embervault::gui
+{
+namespace
+{
+    const juce::PathStrokeType envelopeStroke (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    const juce::PathStrokeType outputStroke (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    const juce::PathStrokeType gainGlowStroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    const juce::PathStrokeType gainStroke (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+
+    float finiteOr (float value, float fallback) noexcept
+    {
+        return std::isfinite (value) ? value : fallback;
+    }
+
+    void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
+    {
+        g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
+    }
+
+    void fillTriangle (juce::Graphics& g, juce::Path& storage, float apexX, float apexY, float baseY, float halfBase)
+    {
+        storage.clear();
+        storage.addTriangle (apexX, apexY, apexX - halfBase, baseY, apexX + halfBase, baseY);
+        g.fillPath (storage);
+    }
+} // namespace
+
+DuneVisualiser::DuneVisualiser (juce::Colour accentColour, juce::Colour inputColourToUse, juce::Colour outputColourToUse)
+    : accent (accentColour), inputColour (inputColourToUse), outputColour (outputColourToUse)
+{
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    setWantsKeyboardFocus (true);
+
+    // Every series fits in 1024 buckets: reserving now means painting never grows them.
+    for (auto* buffer : { &inPeakBuckets, &inRmsBuckets, &outPeakBuckets, &outRmsBuckets, &gainBuckets })
+        buffer->reserve ((size_t) visualiserHistorySize);
+}
+
+DuneVisualiser::~DuneVisualiser() = default;
+
+void DuneVisualiser::setState (const VisualiserState& newState)
+{
+    const auto idleChanged = newState.idle != state.idle;
+    state = newState;
+
+    // Switching between the start prompt and the live display must not leave a stale hover look.
+    if (idleChanged)
+    {
+        hoverZone = VisualiserZone::none;
+
+        if (! isDragging())
+            highlight = Highlight::none;
+    }
+
+    repaint();
+}
+
+void DuneVisualiser::setLengthChoices (const juce::StringArray& names, const juce::Array<float>& beats)
+{
+    if (names == lengthNames && beats == lengthBeats)
+        return;
+
+    lengthNames = names;
+    lengthBeats = beats;
+    repaint();
+}
+
+VisualiserLayout DuneVisualiser::getLayout() const noexcept
+{
+    return computeVisualiserLayout ((float) getWidth(), (float) getHeight());
+}
+
+int DuneVisualiser::shownLengthIndex() const noexcept
+{
+    return dragZone == VisualiserZone::length ? currentLengthIndex : state.lengthIndex;
+}
+
+float DuneVisualiser::shownOffset() const noexcept
+{
+    return dragZone == VisualiserZone::offset ? currentOffset : state.offsetMs;
+}
+
+juce::String DuneVisualiser::lengthName (int index) const
+{
+    if (lengthNames.isEmpty())
+        return {};
+
+    return lengthNames[juce::jlimit (0, lengthNames.size() - 1, index)];
+}
+
+DuneVisualiser::Handles DuneVisualiser::computeHandles() const noexcept
+{
+    Handles handles;
+    handles.rail = computeRailGeometry (getLayout().rail);
+    handles.lengthPoint = lengthHandlePoint (handles.rail, shownLengthIndex(), numLengthChoices());
+    handles.lengthBox = lengthHandleHitBox (handles.rail, handles.lengthPoint);
+    handles.offsetPoint = offsetHandlePoint (handles.rail, shownOffset(), state.offsetRangeMs);
+    handles.offsetBox = offsetHandleHitBox (handles.rail, handles.offsetPoint);
+    return handles;
+}
+
+std::vector<const void*> DuneVisualiser::getSeriesBufferAddresses() const
+{
+    return { inPeakBuckets.data(), inRmsBuckets.data(), outPeakBuckets.data(), outRmsBuckets.data(), gainBuckets.data() };
+}
+
+//==============================================================================
+void DuneVisualiser::refreshBackground (float scale)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    const auto imageWidth = juce::jmax (juce::roundToInt (width * scale), 1);
+    const auto imageHeight = juce::jmax (juce::roundToInt (height * scale), 1);
+
+    if (background.isValid() && scale == backgroundScale
+        && background.getWidth() == imageWidth && background.getHeight() == imageHeight)
+        return;
+
+    background = juce::Image (juce::Image::ARGB, imageWidth, imageHeight, true);
+
+    {
+        juce::Graphics bg (background);
+        bg.addTransform (juce::AffineTransform::scale (scale));
+        drawVisualiserStaticLayer (bg, fonts, width, height, getLayout(), inputColour, outputColour);
+    }
+
+    backgroundScale = scale;
+    ++backgroundRenderCount;
+}
+
+void DuneVisualiser::reservePathStorage (int numBuckets)
+{
+    if (numBuckets <= reservedPathBuckets)
+        return;
+
+    // Each point is three floats (a marker and x, y); an envelope has two points per bucket,
+    // the removed band four, plus a few for the closing corners.
+    for (auto* path : { &inPeakPath, &inRmsPath, &outPeakPath, &outRmsPath, &gainCurvePath, &gainAreaPath })
+    {
+        path->clear();
+        path->preallocateSpace (numBuckets * 6 + 16);
+    }
+
+    removedBandPath.clear();
+    removedBandPath.preallocateSpace (numBuckets * 12 + 16);
+    reservedPathBuckets = numBuckets;
+}
+
+void DuneVisualiser::paint (juce::Graphics& g)
+{
+    const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto scale = std::isfinite (physicalScale) ? juce::jmax (physicalScale, 1.0f) : 1.0f;
+    refreshBackground (scale);
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    }
+
+    const auto layout = getLayout();
+    const auto opacity = state.bypassed ? 0.5f : (state.noSignal ? 0.55f : 1.0f);
+
+    paintCycleGrid (g, layout);
+
+    if (state.idle)
+    {
+        paintStartPrompt (g, layout);
+    }
+    else
+    {
+        paintEnvelopes (g, layout.upper, opacity);
+        paintDuckLane (g, layout.lane, opacity);
+        paintNow (g, layout.area);
+
+        if (state.focus > 0.02f)
+        {
+            paintFocusChip (g, layout.upper);
+            drawTag (g, fonts.tag, "LOWS ONLY", accent, true, true, layout.lane);
+        }
+
+        if (state.delta)
+            drawTag (g, fonts.tag, "DELTA: REMOVED SIGNAL", accent, true, true, layout.upper);
+
+        if (state.noSignal)
+            paintPausedPill (g, layout.area);
+    }
+
+    if (state.invert)
+        drawTag (g, fonts.tag, "INVERT: OPEN ON BEAT", accent, false, true, layout.lane);
+
+    paintRail (g, layout);
+    paintAmountHandle (g, layout.lane);
+}
+
+void DuneVisualiser::paintCycleGrid (juce::Graphics& g, const VisualiserLayout& layout)
+{
+    const auto& area = layout.area;
+
+    forEachCycleGridLine (area, state.cycleSeconds, state.cyclePhase, state.cycleIndex,
+                          [&] (float x, float alpha)
+                          {
+                              g.setColour (Palette::textPrimary.withAlpha (alpha));
+                              g.drawVerticalLine (juce::roundToInt (x), area.getY(), area.getBottom());
+                          });
+}
+
+void DuneVisualiser::paintStartPrompt (juce::Graphics& g, const VisualiserLayout& layout)
+{
+    const auto& lane = layout.lane;
+    const auto& area = layout.area;
+
+    // A dashed preview of the duck as it will look once the host plays.
+    const auto depth = state.floorDb < -0.2f ? state.floorDb : -6.0f;
+    const auto depthY = laneLevelY (lane, depth);
+    const auto cycle = state.cycleSeconds > 0.01f ? (double) state.cycleSeconds : 0.5;
+    const auto shift = juce::jlimit (-0.5, 0.5, (double) finiteOr (state.groove, 0.0f)) * 0.25
+                       + (cycle > 0.001 ? ((double) finiteOr (state.offsetMs, 0.0f) / 1000.0) / cycle : 0.0);
+    const auto segments = juce::jmax (48, (int) lane.getWidth() / 3);
+
+    promptPath.clear();
+
+    for (int i = 0; i <= segments; ++i)
+    {
+        const auto x = lane.getX() + lane.getWidth() * (float) i / (float) segments;
+        const auto time = std::fmod (4.0 * i / segments, cycle);
+        const auto p = time / cycle - shift;
+        const auto w = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * (p - std::floor (p)));
+        const auto y = lane.getY() + (depthY - lane.getY()) * (float) (state.invert ? w : 1.0 - w);
+
+        if (i == 0)
+            promptPath.startNewSubPath (x, y);
+        else
+            promptPath.lineTo (x, y);
+    }
+
+    const float dashes[] = { 4.0f, 5.0f };
+    const juce::PathStrokeType promptStroke (1.2f);
+    dashedPromptPath.clear();
+    promptStroke.createDashedStroke (dashedPromptPath, promptPath, dashes, 2);
+
+    g.setColour (accent.withAlpha (0.18f));
+    g.strokePath (dashedPromptPath, promptStroke);
+
+    const auto middle = area.getY() + area.getHeight() / 2.0f;
+
+    g.setColour (accent.withAlpha (0.92f));
+    g.setFont (fonts.promptTitle);
+    g.drawText ("HOST SYNC READY",
+                juce::Rectangle<float> (area.getX(), middle - 21.0f, area.getWidth(), 22.0f).toNearestInt(),
+                juce::Justification::centred, false);
+
+    g.setColour (Palette::textSecondary);
+    g.setFont (fonts.promptLine);
+    g.drawText ("PRESS PLAY, THEN TURN AMOUNT",
+                juce::Rectangle<float> (area.getX(), middle + 4.0f, area.getWidth(), 18.0f).toNearestInt(),
+                juce::Justification::centred, false);
+}
+
+void DuneVisualiser::buildEnvelopePath (juce::Path& path, const std::vector<float>& buckets, juce::Rectangle<float> bounds)
+{
+    const auto numBuckets = (int) buckets.size();
+    const auto centreY = bounds.getCentreY();
+    const auto halfHeight = juce::jmax (bounds.getHeight() / 2.0f - 2.0f, 0.0f);
+
+    path.clear();
+
+    for (int j = 0; j < numBuckets; ++j)
+    {
+        const auto x = bucketX (bounds, j, numBuckets);
+        const auto y = centreY - envelopeAmplitude (buckets[(size_t) j]) * halfHeight;
+
+        if (j == 0)
+            path.startNewSubPath (x, y);
+        else
+            path.lineTo (x, y);
+    }
+
+    for (int j = numBuckets; --j >= 0;)
+        path.lineTo (bucketX (bounds, j, numBuckets), centreY + envelopeAmplitude (buckets[(size_t) j]) * halfHeight);
+
+    path.closeSubPath();
+}
+
+void DuneVisualiser::paintEnvelopes (juce::Graphics& g, juce::Rectangle<float> upper, float opacity)
+{
+    const auto width = upper.getWidth();
+    const auto numBuckets = decimateSeries (state.historyInPeak.data(), visualiserHistorySize, width, DecimationMode::maximum, inPeakBuckets);
+    decimateSeries (state.historyInRms.data(), visualiserHistorySize, width, DecimationMode::maximum, inRmsBuckets);
+    decimateSeries (state.historyOutPeak.data(), visualiserHistorySize, width, DecimationMode::maximum, outPeakBuckets);
+    decimateSeries (state.historyOutRms.data(), visualiserHistorySize, width, DecimationMode::maximum, outRmsBuckets);
+
+    reservePathStorage (numBuckets);
+    buildEnvelopePath (inPeakPath, inPeakBuckets, upper);
+    buildEnvelopePath (inRmsPath, inRmsBuckets, upper);
+    buildEnvelopePath (outPeakPath, outPeakBuckets, upper);
+    buildEnvelopePath (outRmsPath, outRmsBuckets, upper);
+
+    const auto centreY = upper.getCentreY();
+    const auto halfHeight = juce::jmax (upper.getHeight() / 2.0f - 2.0f, 0.0f);
+
+    // 1. Input peak: bright at the outer edge, fading towards the centre line.
+    {
+        juce::ColourGradient fill (inputColour.withAlpha (0.26f * opacity), upper.getCentreX(), upper.getY(),
+                                   inputColour.withAlpha (0.05f * opacity), upper.getCentreX(), centreY, false);
+        fill.addColour (1.0, inputColour.withAlpha (0.26f * opacity));
+        g.setGradientFill (fill);
+        g.fillPath (inPeakPath);
+
+        g.setColour (inputColour.withAlpha (0.8f * opacity));
+        g.strokePath (inPeakPath, envelopeStroke);
+    }
+
+    // 2. Input RMS.
+    g.setColour (inputColour.withAlpha (0.28f * opacity));
+    g.fillPath (inRmsPath);
+
+    // 3. What the duck removed: between the input peak and the lower of the two peaks.
+    removedBandPath.clear();
+
+    for (auto side : { -1.0f, 1.0f })
+    {
+        for (int j = 0; j < numBuckets; ++j)
+        {
+            const auto x = bucketX (upper, j, numBuckets);
+            const auto y = centreY + side * envelopeAmplitude (inPeakBuckets[(size_t) j]) * halfHeight;
+
+            if (j == 0)
+                removedBandPath.startNewSubPath (x, y);
+            else
+                removedBandPath.lineTo (x, y);
+        }
+
+        for (int j = numBuckets; --j >= 0;)
+        {
+            const auto lower = juce::jmin (envelopeAmplitude (inPeakBuckets[(size_t) j]),
+                                           envelopeAmplitude (outPeakBuckets[(size_t) j]));
+            removedBandPath.lineTo (bucketX (upper, j, numBuckets), centreY + side * lower * halfHeight);
+        }
+
+        removedBandPath.closeSubPath();
+    }
+
+    g.setColour (accent.withAlpha (0.2f * opacity));
+    g.fillPath (removedBandPath);
+
+    // 4. Output peak.
+    g.setColour (outputColour.withAlpha (0.1f * opacity));
+    g.fillPath (outPeakPath);
+    g.setColour (outputColour.withAlpha (0.95f * opacity));
+    g.strokePath (outPeakPath, outputStroke);
+
+    // 5. Output RMS.
+    g.setColour (outputColour.withAlpha (0.22f * opacity));
+    g.fillPath (outRmsPath);
+}
+
+void DuneVisualiser::paintDuckLane (juce::Graphics& g, juce::Rectangle<float> lane, float opacity)
+{
+    const auto numBuckets = decimateSeries (state.historyGainDb.data(), visualiserHistorySize, lane.getWidth(),
+                                            DecimationMode::minimum, gainBuckets);
+    reservePathStorage (numBuckets);
+
+    gainCurvePath.clear();
+    gainAreaPath.clear();
+
+    for (int j = 0; j < numBuckets; ++j)
+    {
+        const auto x = bucketX (lane, j, numBuckets);
+        const auto y = laneLevelY (lane, gainBuckets[(size_t) j]);
+
+        if (j == 0)
+        {
+            gainCurvePath.startNewSubPath (x, y);
+            gainAreaPath.startNewSubPath (x, y);
+        }
+        else
+        {
+            gainCurvePath.lineTo (x, y);
+            gainAreaPath.lineTo (x, y);
+        }
+    }
+
+    gainAreaPath.lineTo (lane.getRight(), lane.getY());
+    gainAreaPath.lineTo (lane.getX(), lane.getY());
+    gainAreaPath.closeSubPath();
+
+    g.setGradientFill (juce::ColourGradient::vertical (accent.withAlpha (0.06f * opacity), lane.getY(),
+                                                       accent.withAlpha (0.34f * opacity), lane.getBottom()));
+    g.fillPath (gainAreaPath);
+
+    g.setColour (accent.withAlpha (0.22f * opacity));
+    g.strokePath (gainCurvePath, gainGlowStroke);
+    g.setColour (accent.withAlpha (0.95f * opacity));
+    g.strokePath (gainCurvePath, gainStroke);
+
+    // Mark the bottom of each distinct duck, but not so densely that the dots merge.
+    const auto minSpacing = numBuckets / 24;
+    auto lastMarked = std::numeric_limits<int>::min() / 2;
+
+    for (int j = 2; j <= numBuckets - 3; ++j)
+    {
+        const auto gain = gainBuckets[(size_t) j];
+
+        if (gain < gainBuckets[(size_t) j - 2] && gain <= gainBuckets[(size_t) j + 2] && gain < -3.0f
+            && j - lastMarked > minSpacing)
+        {
+            const juce::Point<float> dip { bucketX (lane, j, numBuckets), laneLevelY (lane, gain) };
+            g.setColour (accent.withAlpha (0.3f * opacity));
+            fillCircle (g, dip, 9.0f);
+            g.setColour (accent.withAlpha (0.95f * opacity));
+            fillCircle (g, dip, 4.6f);
+            lastMarked = j;
+        }
+    }
+
+    // Depth line and its label.
+    if (state.floorDb < -0.2f)
+    {
+        const auto emphasis = state.amountRecentlyChanged ? 1.0f : 0.62f;
+        const auto y = laneLevelY (lane, state.floorDb);
+        const float dashes[] = { 5.0f, 4.0f };
+
+        g.setColour (accent.withAlpha (emphasis));
+        g.drawDashedLine ({ lane.getX(), y, lane.getRight() - 2.0f, y }, dashes, 2,
+                          state.amountRecentlyChanged ? 1.6f : 1.1f);
+
+        const auto rounded = juce::roundToInt (state.floorDb);
+
+        if (rounded != depthLabelValue || depthLabel.isEmpty())
+        {
+            depthLabel = juce::String (rounded) + " dB";
+            depthLabelValue = rounded;
+        }
+
+        const juce::Rectangle<float> box { lane.getX() + 8.0f, y - 7.0f,
+                                           fonts.tag.getStringWidthFloat (depthLabel) + 12.0f, 14.0f };
+        g.setColour (Palette::panel.withAlpha (0.85f));
+        g.fillRoundedRectangle (box, 7.0f);
+
+        g.setColour (accent.withAlpha (juce::jmax (emphasis, 0.9f)));
+        g.setFont (fonts.tag);
+        g.drawText (depthLabel, box, juce::Justification::centred, false);
+    }
+}
+
+void DuneVisualiser::paintNow (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto x = area.getRight() - 0.5f;
+
+    // The line fills the pixel column whose centre is x, under the dot's centre.
+    g.setColour (Palette::textPrimary.withAlpha (0.45f));
+    g.drawVerticalLine ((int) std::floor (x), area.getY(), area.getBottom());
+
+    // The dot is largest at the start of each cycle and shrinks through it.
+    const auto pulse = state.noSignal ? 0.0f : (1.0f - juce::jlimit (0.0f, 1.0f, finiteOr (state.cyclePhase, 0.0f))) / 2.0f;
+    const auto radius = 2.5f * (1.0f + pulse);
+    g.setColour (Palette::textPrimary.withAlpha (0.9f));
+    g.fillEllipse (x - radius, area.getY() - 1.0f, radius * 2.0f, radius * 2.0f);
+}
+
+void DuneVisualiser::paintFocusChip (juce::Graphics& g, juce::Rectangle<float> upper)
+{
+    const auto rounded = juce::roundToInt (finiteOr (state.focusFreq, 0.0f));
+
+    if (rounded != focusLabelValue || focusLabel.isEmpty())
+    {
+        focusLabel = "FOCUS  " + juce::String (rounded) + " Hz";
+        focusLabelValue = rounded;
+    }
+
+    const auto b = state.bypassed ? 0.5f : 1.0f;
+    drawTagAt (g, fonts.tag, focusLabel, upper.getX() + 6.0f, upper.getY() + 28.0f,
+               { Palette::panel.withAlpha (0.88f * b + 0.1f), accent.withAlpha (0.55f * b),
+                 accent.withAlpha (0.95f * b), Palette::textPrimary.withAlpha (0.92f * b) });
+}
+
+void DuneVisualiser::paintPausedPill (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const juce::String text ("PAUSED");
+    const auto width = fonts.tag.getStringWidthFloat (text) + 26.0f;
+    const auto height = 18.0f;
+    const auto x = area.getCentreX() - width / 2.0f;
+    const auto y = area.getY() + 8.0f;
+
+    g.setColour (Palette::panel.withAlpha (0.9f));
+    g.fillRoundedRectangle (x, y, width, height, 9.0f);
+    g.setColour (Palette::outlineMuted.withAlpha (0.9f));
+    g.drawRoundedRectangle (x + 0.5f, y + 0.5f, width - 1.0f, height - 1.0f, 9.0f, 1.0f);
+
+    g.setColour (Palette::textSecondary);
+    g.fillRect (x + 9.0f, y + 5.0f, 2.0f, 8.0f);
+    g.fillRect (x + 13.0f, y + 5.0f, 2.0f, 8.0f);
+
+    g.setFont (fonts.tag);
+    g.drawText (text, juce::Rectangle<float> (x + 18.0f, y, width - 18.0f, height), juce::Justification::centredLeft, false);
+}
+
+void DuneVisualiser::paintRail (juce::Graphics& g, const VisualiserLayout& layout)
+{
+    const auto handles = computeHandles();
+    const auto& rail = handles.rail;
+    const auto lengthEmphasised = highlight == Highlight::lengthHover || highlight == Highlight::lengthDrag;
+    const auto offsetEmphasised = highlight == Highlight::offsetHover || highlight == Highlight::offsetDrag;
+    const auto lengthDragged = dragZone == VisualiserZone::length;
+    const auto offsetDragged = dragZone == VisualiserZone::offset;
+
+    // 1. Track and 2. centre tick (zero offset).
+    g.setColour (Palette::textPrimary.withAlpha (0.085f));
+    g.drawLine (rail.left, rail.trackY, rail.left + rail.trackWidth, rail.trackY, 1.0f);
+
+    g.setColour (Palette::textPrimary.withAlpha (offsetEmphasised ? 0.42f : 0.18f));
+    g.drawLine (rail.centreX, rail.trackY - 8.0f, rail.centreX, rail.trackY + 9.0f, 1.0f);
+
+    // 3. Offset marker: a stem with a triangle pointing up.
+    const auto ox = handles.offsetPoint.x;
+    const auto oy = handles.offsetPoint.y;
+    g.setColour (accent.withAlpha (offsetEmphasised ? 0.94f : 0.46f));
+    g.drawLine (ox, oy - 1.0f, ox, oy + 5.0f, offsetEmphasised ? 1.5f : 1.0f);
+    fillTriangle (g, trianglePath, ox, oy - 6.0f, oy - 1.0f, 4.5f);
+
+    // 4. Offset bubble, on the side of the marker facing the track's middle.
+    if (offsetEmphasised)
+        drawValueBubble (g, fonts.bubble, layout.rail, "OFFSET", ox > rail.trackMiddle() ? ox - 36.0f : ox + 36.0f,
+                         rail.trackY - 12.0f, 1.0f, true);
+
+    // 5. The Length choices while Length is dragged.
+    if (lengthDragged)
+    {
+        const auto stripY = rail.trackY - 11.0f;
+        const auto n = numLengthChoices();
+        const auto positions = juce::jmax (n, 1);
+
+        g.setColour (accent.withAlpha (0.26f));
+        g.drawLine (rail.left, stripY, rail.left + rail.trackWidth, stripY, 1.0f);
+        g.setFont (fonts.bubble);
+
+        for (int i = 0; i < positions; ++i)
+        {
+            const auto x = rail.left + rail.trackWidth * (n < 2 ? 0.5f : (float) i / (float) (n - 1));
+            const auto selected = i == currentLengthIndex;
+
+            g.setColour (accent.withAlpha (selected ? 0.95f : 0.42f));
+            fillCircle (g, { x, stripY }, selected ? 6.6f : 4.2f);
+
+            g.setColour (Palette::textSecondary.withAlpha (selected ? 0.96f : 0.62f));
+            g.drawText (i < n ? lengthNames[i] : juce::String(),
+                        juce::Rectangle<float> (x - 18.0f, rail.trackY - 28.0f, 36.0f, 11.0f).toNearestInt(),
+                        juce::Justification::centred, false);
+        }
+    }
+
+    // 6. Length handle.
+    const auto lx = handles.lengthPoint.x;
+    const auto ly = handles.lengthPoint.y;
+    g.setColour (accent.withAlpha (lengthEmphasised ? 0.96f : 0.52f));
+
+    if (lengthEmphasised)
+    {
+        fillCircle (g, handles.lengthPoint, 8.0f);
+        g.setColour (accent.withAlpha (0.48f));
+        g.drawLine (lx - 12.0f, ly, lx - 6.0f, ly, 1.2f);
+        g.drawLine (lx + 6.0f, ly, lx + 12.0f, ly, 1.2f);
+    }
+    else
+    {
+        fillCircle (g, handles.lengthPoint, 5.4f);
+    }
+
+    // 7. Length bubble.
+    if (! lengthDragged && ! offsetEmphasised)
+        drawValueBubble (g, fonts.bubble, layout.rail, "LENGTH " + lengthName (shownLengthIndex()),
+                         rail.left + 42.0f, rail.trackY - 12.0f, lengthEmphasised ? 1.0f : 0.72f, lengthEmphasised);
+
+    // 8. Drag tooltips.
+    if (lengthDragged)
+    {
+        const auto beats = lengthBeats.isEmpty() ? 1.0f
+                                                 : lengthBeats[juce::jlimit (0, lengthBeats.size() - 1, currentLengthIndex)];
+        const auto bpm = juce::jlimit (1.0, 999.0, std::isfinite (state.bpm) ? state.bpm : 120.0);
+        const auto ms = (double) beats * 60.0 / bpm * 1000.0;
+
+        drawDragTooltip (g, fonts, (float) getWidth(), (float) getHeight(), lastMousePosition,
+                         "LENGTH " + lengthName (currentLengthIndex), juce::String (ms, 1) + " ms");
+    }
+    else if (offsetDragged)
+    {
+        const auto offset = shownOffset();
+        drawDragTooltip (g, fonts, (float) getWidth(), (float) getHeight(), lastMousePosition,
+                         "OFFSET " + juce::String (offset >= 0.0f ? "+" : "") + juce::String (offset, 1) + " ms", {});
+    }
+}
+
+void DuneVisualiser::paintAmountHandle (juce::Graphics& g, juce::Rectangle<float> lane)
+{
+    const auto dragged = dragZone == VisualiserZone::amount;
+    const auto hovered = dragZone == VisualiserZone::none && hoverZone == VisualiserZone::amount;
+
+    if (! dragged && ! hovered)
+        return;
+
+    const auto strength = dragged ? 1.0f : 0.7f;
+    const auto x = lane.getX() + 0.55f * lane.getWidth();
+    const auto y = laneLevelY (lane, state.floorDb);
+
+    g.setColour (accent.withAlpha (0.85f * strength));
+    fillCircle (g, { x, y }, 7.0f);
+    fillTriangle (g, trianglePath, x, y - 9.0f, y - 5.0f, 4.0f);
+    fillTriangle (g, trianglePath, x, y + 9.0f, y + 5.0f, 4.0f);
+
+    g.setColour (accent.withAlpha (0.3f * strength));
+    g.drawHorizontalLine (juce::roundToInt (y), lane.getX(), lane.getRight());
+
+    if (dragged)
+    {
+        g.setColour (Palette::textDim.withAlpha (0.9f));
+        g.setFont (fonts.tag);
+        g.drawText ("AMOUNT", juce::Rectangle<int> ((int) lane.getX() + 6, (int) y + 4, 70, 12),
+                    juce::Justification::centredLeft, false);
+    }
+}
+} // namespace embervault::gui
