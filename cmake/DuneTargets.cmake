@@ -37,7 +37,8 @@ function(dune_add_vst3_host_library name)
     target_link_libraries(${name}
         PRIVATE
             juce::juce_audio_utils
-            juce::juce_recommended_config_flags)
+            juce::juce_recommended_config_flags
+            juce::pkgconfig_JUCE_IMG_LINUX_DEPS)   # Debian's JUCE uses the system libpng/libjpeg
     target_compile_definitions(${name} PUBLIC
         ${DUNE_JUCE_DEFINITIONS}
         JUCE_PLUGINHOST_VST3=1

@@ -1,0 +1,104 @@
+#include "Renderer.h"
+
+#include "SimulatedTransport.h"
+
+#include <cmath>
+
+namespace dune::render
+{
+namespace
+{
+    /** Asks for a layout with `channels` in and out; true if the plug-in took it. */
+    bool useLayout (juce::AudioPluginInstance& plugin, int channels)
+    {
+        const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        return plugin.getBusCount (true) == 1 && plugin.getBusCount (false) == 1 && plugin.setBusesLayout (layout);
+    }
+} // namespace
+
+RenderResult renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                            const RenderSettings& settings)
+{
+    RenderResult result;
+    const auto fileChannels = input.getNumChannels();
+    const auto numSamples = input.getNumSamples();
+
+    if (fileChannels < 1 || fileChannels > 2)
+    {
+        result.error = "only mono and stereo audio can be rendered (this has "
+                       + juce::String (fileChannels) + " channels)";
+        return result;
+    }
+
+    // A mono file goes through a mono layout if the plug-in takes one, otherwise through
+    // both channels of a stereo layout, keeping the first output channel.
+    auto processChannels = fileChannels;
+
+    if (! useLayout (plugin, fileChannels))
+    {
+        if (! useLayout (plugin, 2))
+        {
+            result.error = "the plug-in accepts neither a " + juce::String (fileChannels == 1 ? "mono" : "stereo")
+                           + " nor a stereo layout";
+            return result;
+        }
+
+        processChannels = 2;
+    }
+
+    const auto blockSize = juce::jmax (1, settings.blockSize);
+    SimulatedTransport transport (settings.bpm, settings.startPpq, settings.playing, settings.sampleRate);
+
+    std::vector<std::pair<juce::int64, NoteRequest>> notes;
+
+    for (const auto& note : settings.notes)
+        notes.emplace_back (std::llround (note.seconds * settings.sampleRate), note);
+
+    std::sort (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+    plugin.setNonRealtime (true);
+    plugin.setPlayHead (&transport);
+    plugin.prepareToPlay (settings.sampleRate, blockSize);
+
+    const auto bufferChannels = juce::jmax (processChannels, plugin.getTotalNumInputChannels(),
+                                            plugin.getTotalNumOutputChannels());
+    juce::AudioBuffer<float> work (bufferChannels, blockSize);
+    juce::MidiBuffer midi;
+    result.output.setSize (fileChannels, numSamples);
+
+    size_t nextNote = 0;
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const auto length = juce::jmin (blockSize, numSamples - start);
+        juce::AudioBuffer<float> block (work.getArrayOfWritePointers(), bufferChannels, length);
+        block.clear();
+
+        for (int channel = 0; channel < processChannels; ++channel)
+            block.copyFrom (channel, 0, input, juce::jmin (channel, fileChannels - 1), start, length);
+
+        midi.clear();
+
+        for (; nextNote < notes.size() && notes[nextNote].first < start + length; ++nextNote)
+        {
+            const auto& [sample, note] = notes[nextNote];
+            midi.addEvent (juce::MidiMessage::noteOn (1, note.noteNumber, static_cast<juce::uint8> (note.velocity)),
+                           static_cast<int> (juce::jmax<juce::int64> (0, sample - start)));
+        }
+
+        plugin.processBlock (block, midi);
+
+        for (int channel = 0; channel < fileChannels; ++channel)
+            result.output.copyFrom (channel, start, block, channel, 0, length);
+
+        transport.advance (length);
+    }
+
+    plugin.releaseResources();
+    plugin.setPlayHead (nullptr);
+    return result;
+}
+} // namespace dune::render
