@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+
+namespace dune
+{
+class LevelHistory;
+
+/** What the output stage needs from the duck engine for one block. */
+struct EngineOutputs
+{
+    const float* duckGains = nullptr; // mix-applied duck gain per sample
+    const float* trimGains = nullptr; // output trim gain per sample
+    int numGains = 0;                 // samples held by both lists
+    bool focusActive = false;
+    float makeupEstimate = 1.0f;
+    float minimumGainEstimate = 1.0f;
+};
+
+/** The switches of the output stage for one block. */
+struct OutputSwitches
+{
+    bool bypass = false;
+    bool delta = false;
+    bool autoGain = false;
+    bool duckActive = true; // false while a MIDI one-shot is idle and not inverted
+};
+
+/** Everything after the duck: Auto-Gain makeup guarded by a soft clipper, Delta (what the duck
+    and Mix remove), the click-free Bypass, and the level measurements taken on the way.
+    Plain value-type code for the audio thread: no allocation, no locks. */
+class OutputStage
+{
+public:
+    /** Ceiling of the soft clipper: −0.1 dBFS. */
+    static constexpr float clipCeiling = 0.98855309f;
+
+    /** Rests the stage for a new sample rate; Bypass and Delta start where their switches are. */
+    void reset (double sampleRate, bool bypassOn, bool deltaOn) noexcept;
+
+    /** Tracks how long ago the input last had signal; call once per block before process(). */
+    void updateSignalHold (float blockInputPeak, int numSamples) noexcept;
+    bool isSignalPresent() const noexcept { return signalHoldRemaining > 0; }
+
+    /** Processes the engine's output in place; dry holds the repaired input. When history is not
+        null every frame is also added to it. Returns the largest absolute output sample. */
+    float process (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& dry,
+                   const EngineOutputs& engine, const OutputSwitches& switches,
+                   float blockInputPeak, LevelHistory* history) noexcept;
+
+    /** √ of the 300 ms mean squares of input and output. */
+    float getInputRms() const noexcept  { return (float) std::sqrt (inputMeanSquare); }
+    float getOutputRms() const noexcept { return (float) std::sqrt (outputMeanSquare); }
+
+    float getMakeupTarget() const noexcept  { return autoGainMakeup.getTargetValue(); }
+    float getInputPeakHold() const noexcept { return inputPeakHold; }
+
+    /** Identity up to the ceiling, then an exponential knee that approaches ±1 without reaching it. */
+    static float softClip (float sample) noexcept
+    {
+        const float magnitude = std::abs (sample);
+
+        if (magnitude <= clipCeiling)
+            return sample;
+
+        constexpr float knee = 1.0f - clipCeiling;
+        return std::copysign (clipCeiling + knee * (1.0f - std::exp (-(magnitude - clipCeiling) / knee)), sample);
+    }
+
+private:
+    double sampleRate = 44100.0;
+    juce::SmoothedValue<float> bypassMix, deltaMix, autoGainMakeup;
+    float inputPeakHold = 0.0f;
+    int clipGuardRemaining = 0;
+    int clipGuardLength = 480;
+    double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
+    int signalHoldRemaining = 0;
+};
+} // namespace dune
