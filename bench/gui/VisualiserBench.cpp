@@ -1,0 +1,71 @@
+// Paint cost of the duck-lane display at the editor's size with a full live history. The editor
+// repaints it every 33 ms; the target is 3 ms per paint at scale 1 and 8 ms at scale 2.
+
+#include "gui/DuneVisualiser.h"
+#include "gui/Palette.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace embervault::gui;
+
+VisualiserState fullLiveHistory()
+{
+    VisualiserState s;
+
+    for (int i = 0; i < visualiserHistorySize; ++i)
+    {
+        const auto phase = (float) (i % 128) / 128.0f; // 1/4 notes at 120 bpm
+        const auto duck = phase < 0.05f ? phase / 0.05f : std::exp (-(phase - 0.05f) * 6.0f);
+        const auto gainDb = -30.0f * duck;
+        const auto gain = std::pow (10.0f, gainDb / 20.0f);
+        const auto level = 0.55f + 0.35f * std::sin ((float) i * 0.37f) * std::sin ((float) i * 0.011f);
+
+        s.historyInPeak[(size_t) i] = level;
+        s.historyInRms[(size_t) i] = level * 0.6f;
+        s.historyOutPeak[(size_t) i] = level * gain;
+        s.historyOutRms[(size_t) i] = level * 0.6f * gain;
+        s.historyGainDb[(size_t) i] = gainDb;
+    }
+
+    s.historyWriteCount = 4096;
+    s.floorDb = -30.0f;
+    s.focus = 0.5f;
+    s.cycleSeconds = 0.5f;
+    s.cycleIndex = 100;
+    return s;
+}
+
+void paintVisualiser (benchmark::State& bench, float scale)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    DuneVisualiser visualiser (Palette::accent, Palette::input, Palette::output);
+    visualiser.setSize (736, 252);
+    auto state = fullLiveHistory();
+
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (736 * scale), juce::roundToInt (252 * scale), true);
+
+    for (auto _ : bench)
+    {
+        // The cycle moves on every frame, as it does while the host plays.
+        state.cyclePhase = std::fmod (state.cyclePhase + 0.066f, 1.0f);
+        visualiser.setState (state);
+
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        visualiser.paint (g);
+        benchmark::ClobberMemory();
+    }
+
+    bench.counters["backgroundRenders"] = visualiser.getBackgroundRenderCount();
+}
+
+void BM_VisualiserPaintScale1 (benchmark::State& bench) { paintVisualiser (bench, 1.0f); }
+void BM_VisualiserPaintScale2 (benchmark::State& bench) { paintVisualiser (bench, 2.0f); }
+} // namespace
+
+BENCHMARK (BM_VisualiserPaintScale1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_VisualiserPaintScale2)->Unit (benchmark::kMillisecond);
