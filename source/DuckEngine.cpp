@@ -158,20 +158,6 @@ EngineSnapshot DuckEngine::getEngineSnapshot() const noexcept
     return { cyclePhase.load(), cycleIndex.load(), transportPlaying.load() };
 }
 
-float DuckEngine::reductionAt (double cyclePosition, float offsetCycles, float grooveShift, float invertShift,
-                               bool invert, bool midiMode) const noexcept
-{
-    if (invert)
-    {
-        auto x = (double) shape.holdEnd() - cyclePosition + invertShift;
-        if (midiMode)
-            x = std::max (x, 0.0);
-        return 1.0f - shape.lookup ((float) x); // fraction of the gate that is closed
-    }
-
-    return shape.lookup ((float) (cyclePosition - offsetCycles - grooveShift));
-}
-
 void DuckEngine::updateFocus (int numSamples) noexcept
 {
     const float depth = clamp01 (params.focus);
@@ -337,7 +323,6 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     // 16. MIDI note-ons of this sub-block (Host Sync ignores MIDI entirely)
     NoteOnCursor notes (midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
 
-    const float holdEnd = shape.holdEnd();
     const float splitCoefficient = filterCoefficient;
     const float k = butterworthDamping;
     const float lpA1 = 1.0f / (1.0f + splitCoefficient * (splitCoefficient + k));
@@ -348,53 +333,67 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     auto* const* channels = block.getArrayOfWritePointers();
     double sumInputSquares = 0.0, sumLowSquares = 0.0;
 
+    // Hot state lives in locals for the loop: stores to the audio channels could otherwise alias
+    // these members and force a reload on every sample.
+    auto amountRamp = amountSmoother, mixRamp = mixSmoother, trimRamp = trimSmoother, focusRamp = focusSmoother;
+    float lastGain = lastDuckGain, fadeStart = crossfadeStart;
+    int fadeRemaining = crossfadeRemaining;
+    const int fadeLength = crossfadeLength;
+    const float fadeScale = 1.0f / (float) fadeLength;
+    bool isIdle = idle;
+    int64_t counter = cycleCounter;
+    float* const duckGains = duckGainBuffer.data();
+    float* const trimGains = trimGainBuffer.data();
+
+    const auto startFade = [&] { fadeRemaining = fadeLength; fadeStart = lastGain; };
+
     for (int i = 0; i < numSamples; ++i)
     {
         // 1. MIDI retrigger: several note-ons on one sample retrigger once.
         if (notes.position >= 0 && i >= notes.position)
         {
             notes.consumeUpTo (i);
-            ++cycleCounter;
-            startCrossfade();
+            ++counter;
+            startFade();
             f = 0.0;
         }
 
         // 2. Smoothed parameters
-        const float amount = amountSmoother.getNextValue();
-        const float mix = mixSmoother.getNextValue();
-        const float trim = trimSmoother.getNextValue();
-        const float focusDepth = focusSmoother.getNextValue();
+        const float amount = amountRamp.getNextValue();
+        const float mix = mixRamp.getNextValue();
+        const float trim = trimRamp.getNextValue();
+        const float focusDepth = focusRamp.getNextValue();
 
         // 3. Duck gain
         float g;
         if (midiMode && f >= 1.0)
         {
-            if (! idle)
-                startCrossfade();
-            idle = true;
+            if (! isIdle)
+                startFade();
+            isIdle = true;
             g = invert ? 1.0f - amount : 1.0f;
         }
         else
         {
-            idle = false;
+            isIdle = false;
             g = 1.0f - reductionAt (f, offsetCycles, grooveShift, invertShift, invert, midiMode) * amount;
         }
 
         // 4. Crossfade (smoothstep from the gain before the event)
-        if (crossfadeRemaining > 0)
+        if (fadeRemaining > 0)
         {
-            const float r = 1.0f - (float) crossfadeRemaining / (float) crossfadeLength;
-            g = crossfadeStart + (g - crossfadeStart) * r * r * (3.0f - 2.0f * r);
-            --crossfadeRemaining;
+            const float r = 1.0f - (float) fadeRemaining * fadeScale;
+            g = fadeStart + (g - fadeStart) * r * r * (3.0f - 2.0f * r);
+            --fadeRemaining;
         }
 
-        lastDuckGain = g;
+        lastGain = g;
 
         // 6. Gains the output stage and the meters need
         if (i < bufferedSamples)
         {
-            duckGainBuffer[(size_t) i] = std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f);
-            trimGainBuffer[(size_t) i] = trim;
+            duckGains[i] = std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f);
+            trimGains[i] = trim;
         }
 
         // 7. Duck (whole band, or with Focus fully below the split and partly above it), mix, trim
@@ -467,9 +466,19 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
         else if (f >= 1.0)
         {
             f -= 1.0;
-            ++cycleCounter;
+            ++counter;
         }
     }
+
+    amountSmoother = amountRamp;
+    mixSmoother = mixRamp;
+    trimSmoother = trimRamp;
+    focusSmoother = focusRamp;
+    lastDuckGain = lastGain;
+    crossfadeStart = fadeStart;
+    crossfadeRemaining = fadeRemaining;
+    idle = isIdle;
+    cycleCounter = counter;
 
     if (focusActive && sumInputSquares > 1.0e-12)
     {

@@ -90,8 +90,20 @@ private:
     void updateFocus (int numSamples) noexcept;
     void updateAutoGainStatistics() noexcept;
     void clearFocusStates() noexcept;
-    float reductionAt (double cyclePhase, float offsetCycles, float grooveShift, float invertShift,
-                       bool invert, bool midiMode) const noexcept;
+    /** The fraction of the duck depth applied at this point of the cycle. */
+    float reductionAt (double cyclePosition, float offsetCycles, float grooveShift, float invertShift,
+                       bool invert, bool midiMode) const noexcept
+    {
+        if (invert)
+        {
+            auto x = (double) shape.holdEnd() - cyclePosition + invertShift;
+            if (midiMode && x < 0.0)
+                x = 0.0;
+            return 1.0f - shape.lookup ((float) x); // the fraction of the gate that is closed
+        }
+
+        return shape.lookup ((float) (cyclePosition - offsetCycles - grooveShift));
+    }
 
     // Setup
     double sampleRate = 44100.0;

@@ -73,11 +73,17 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
     const auto* const* dryData = dry.getArrayOfReadPointers();
     float outputPeak = 0.0f;
 
+    // Hot state in locals: stores to the audio channels could otherwise alias these members.
+    auto bypassRamp = bypassMix, deltaRamp = deltaMix, makeupRamp = autoGainMakeup;
+    int guardRemaining = clipGuardRemaining;
+    double inputMs = inputMeanSquare, outputMs = outputMeanSquare;
+    const bool focusActive = engine.focusActive;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float b = bypassMix.getNextValue();
-        const float e = deltaMix.getNextValue();
-        const float h = autoGainMakeup.getNextValue();
+        const float b = bypassRamp.getNextValue();
+        const float e = deltaRamp.getNextValue();
+        const float h = makeupRamp.getNextValue();
         const bool buffered = i < bufferedSamples;
 
         // Delta listens to the signal before the trim, so undo the trim on the engine output.
@@ -89,16 +95,16 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
         const float duckGain = buffered ? duckGains[i] : 1.0f;
         const bool ducking = buffered && duckGain < 1.0f;
         bool guard;
-        if (engine.focusActive && ducking)
+        if (focusActive && ducking)
         {
-            clipGuardRemaining = clipGuardLength;
+            guardRemaining = clipGuardLength;
             guard = true;
         }
         else
         {
-            if (clipGuardRemaining > 0)
-                --clipGuardRemaining;
-            guard = engine.focusActive && clipGuardRemaining > 0;
+            if (guardRemaining > 0)
+                --guardRemaining;
+            guard = focusActive && guardRemaining > 0;
         }
         const bool clip = h > 1.0f || guard;
 
@@ -126,8 +132,8 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
             outFramePeak = std::max (outFramePeak, std::abs (o));
         }
 
-        inputMeanSquare += (drySquares * channelScale - inputMeanSquare) * alpha;
-        outputMeanSquare += (outSquares * channelScale - outputMeanSquare) * alpha;
+        inputMs += (drySquares * channelScale - inputMs) * alpha;
+        outputMs += (outSquares * channelScale - outputMs) * alpha;
         outputPeak = std::max (outputPeak, outFramePeak);
 
         // A bypassed signal shows no gain reduction in the history.
@@ -135,6 +141,13 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
             history->addFrame (drySquares, outSquares, dryFramePeak, outFramePeak, numChannels,
                                1.0f - (1.0f - duckGain) * (1.0f - b));
     }
+
+    bypassMix = bypassRamp;
+    deltaMix = deltaRamp;
+    autoGainMakeup = makeupRamp;
+    clipGuardRemaining = guardRemaining;
+    inputMeanSquare = inputMs;
+    outputMeanSquare = outputMs;
 
     inputPeakHold = std::max (inputPeakHold * (float) std::exp (-numSamples / (0.3 * sampleRate)), blockInputPeak);
     if (! std::isfinite (inputPeakHold))

@@ -1,0 +1,148 @@
+// processBlock cost per stereo frame at 48 kHz with 512-sample blocks, next to the cheapest
+// possible processing of the same buffers (an in-place gain) measured in the same run.
+#include "DuneProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+
+struct PlayingHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    PositionInfo position;
+};
+
+/** Writes a parameter's raw value the way the host's parameter change reaches the audio thread. */
+void setRaw (dune::DuneProcessor& processor, const char* id, float plainValue)
+{
+    processor.parameterTree.getRawParameterValue (id)->store (plainValue);
+}
+
+void fillSignal (juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, 0.4f * (float) std::sin (0.031 * i + ch));
+}
+
+void runProcessBlock (benchmark::State& state,
+                      const std::function<void (dune::DuneProcessor&)>& setUp,
+                      const std::function<void (dune::DuneProcessor&, int64_t block)>& perBlock = {},
+                      bool withNotes = false)
+{
+    dune::DuneProcessor processor;
+    setUp (processor);
+    PlayingHead head;
+    head.position.setBpm (128.0);
+    head.position.setIsPlaying (true);
+    processor.setPlayHead (&head);
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    if (withNotes)
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 40);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 300);
+    }
+
+    double ppq = 0.0;
+    int64_t block = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        fillSignal (buffer);
+        head.position.setPpqPosition (ppq);
+        if (perBlock)
+            perBlock (processor, block);
+        state.ResumeTiming();
+
+        processor.processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        ppq += 128.0 / 60.0 * blockSize / sampleRate;
+        ++block;
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize); // stereo frames
+}
+
+void BM_GainBaseline (benchmark::State& state)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        fillSignal (buffer);
+        state.ResumeTiming();
+
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), 0.7f, blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void BM_ProcessBlock_Defaults (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto&) {});
+}
+
+void BM_ProcessBlock_MidiWithNotes (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto& p) { setRaw (p, "triggerMode", 1.0f); }, {}, true);
+}
+
+void BM_ProcessBlock_InvertGrooveOffset (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto& p)
+    {
+        setRaw (p, "invert", 1.0f);
+        setRaw (p, "groove", 0.3f);
+        setRaw (p, "offset", -12.0f);
+    });
+}
+
+void BM_ProcessBlock_FocusAutoGain (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto& p)
+    {
+        setRaw (p, "focus", 1.0f);
+        setRaw (p, "autoGain", 1.0f);
+    });
+}
+
+void BM_ProcessBlock_DeltaBypassCrossFading (benchmark::State& state)
+{
+    // Both switches flip every block, so the 10 ms cross-fades run through most of every block.
+    runProcessBlock (state, [] (auto&) {}, [] (auto& p, int64_t block)
+    {
+        setRaw (p, "delta", (block & 1) != 0 ? 1.0f : 0.0f);
+        setRaw (p, "bypass", (block & 2) != 0 ? 1.0f : 0.0f);
+    });
+}
+
+void BM_ShapeRebuild (benchmark::State& state)
+{
+    dune::DuckShape shape;
+    float attack = 0.1f;
+    for (auto _ : state)
+    {
+        attack = attack == 0.1f ? 0.2f : 0.1f; // every build changes an input
+        benchmark::DoNotOptimize (shape.build (attack, 0.3f, 0.5f, 0.0f));
+    }
+}
+} // namespace
+
+BENCHMARK (BM_GainBaseline);
+BENCHMARK (BM_ProcessBlock_Defaults);
+BENCHMARK (BM_ProcessBlock_MidiWithNotes);
+BENCHMARK (BM_ProcessBlock_InvertGrooveOffset);
+BENCHMARK (BM_ProcessBlock_FocusAutoGain);
+BENCHMARK (BM_ProcessBlock_DeltaBypassCrossFading);
+BENCHMARK (BM_ShapeRebuild)->Unit (benchmark::kMicrosecond);
