@@ -116,9 +116,14 @@ void EmberFrame::paint (juce::Graphics& g)
 
     if (main.getHeight() > 0.0f)
     {
-        g.setGradientFill (juce::ColourGradient (accent.withAlpha (0.13f), cx, main.getY() + 0.25f * main.getHeight(),
-                                                 juce::Colours::transparentBlack, cx, main.getBottom(), true));
-        g.fillRect (bounds);
+        const juce::Point<float> glowCentre { cx, main.getY() + 0.25f * main.getHeight() };
+        const auto glowRadius = 0.75f * main.getHeight();
+        g.setGradientFill (juce::ColourGradient (accent.withAlpha (0.13f), glowCentre,
+                                                 juce::Colours::transparentBlack, { cx, main.getBottom() }, true));
+
+        // Beyond its radius the glow is fully transparent, so only the square around it is filled.
+        g.fillRect (bounds.getIntersection (juce::Rectangle<float> (2.0f * glowRadius, 2.0f * glowRadius)
+                                                .withCentre (glowCentre)));
     }
 
     // Vignette towards the corners.

@@ -50,6 +50,17 @@ namespace
                 g.drawImageAt (dune::artwork::renderKnobFrame (static_cast<float> (i) / 4.0f), 5 + i * 190, 5);
         }
         writePng (frames, folder.getChildFile ("knob-frames-preview.png"));
+
+        // One frame three times larger, pixel for pixel, to judge edges and gradients.
+        const auto frame = dune::artwork::renderKnobFrame (0.62f);
+        juce::Image zoom (juce::Image::ARGB, frame.getWidth() * 3, frame.getHeight() * 3, true);
+        {
+            juce::Graphics g (zoom);
+            g.fillAll (panel);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImageTransformed (frame, juce::AffineTransform::scale (3.0f));
+        }
+        writePng (zoom, folder.getChildFile ("knob-frame-zoom.png"));
     }
 }
 
