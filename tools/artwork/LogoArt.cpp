@@ -32,6 +32,34 @@ namespace
         return p;
     }
 
+    // Appends a circular arc as cubic curves (at most a quarter turn each), joined to the path by
+    // a line if it does not start where the path ends. Angles as in JUCE: 0 up, clockwise.
+    // JUCE's own arcs are line segments, which would bloat the SVG.
+    void arcTo (juce::Path& path, float cx, float cy, float radius, float fromAngle, float toAngle)
+    {
+        const auto pointAt = [&] (float a) { return juce::Point<float> (cx + radius * std::sin (a), cy - radius * std::cos (a)); };
+        const auto tangentAt = [&] (float a) { return juce::Point<float> (std::cos (a), std::sin (a)) * radius; };
+
+        const auto start = pointAt (fromAngle);
+
+        if (path.isEmpty())
+            path.startNewSubPath (start);
+        else if (path.getCurrentPosition().getDistanceFrom (start) > 1.0e-3f)
+            path.lineTo (start);
+
+        const auto sweep = toAngle - fromAngle;
+        const auto segments = juce::jmax (1, static_cast<int> (std::ceil (std::abs (sweep) / (juce::MathConstants<float>::halfPi + 1.0e-4f))));
+        const auto step = sweep / static_cast<float> (segments);
+        const auto k = 4.0f / 3.0f * std::tan (step / 4.0f);
+
+        for (int i = 0; i < segments; ++i)
+        {
+            const auto a0 = fromAngle + step * static_cast<float> (i);
+            const auto a1 = a0 + step;
+            path.cubicTo (pointAt (a0) + tangentAt (a0) * k, pointAt (a1) - tangentAt (a1) * k, pointAt (a1));
+        }
+    }
+
     juce::Path bar (float x, float y, float w, float h)
     {
         juce::Path p;
@@ -60,11 +88,11 @@ namespace
         juce::Path p;
         p.startNewSubPath (x, y0);
         p.lineTo (cx, y0);
-        p.addCentredArc (cx, cy, outer, outer, 0.0f, 0.0f, pi);
+        arcTo (p, cx, cy, outer, 0.0f, pi);
         p.lineTo (x, y1);
         p.lineTo (x, y1 - stroke);
         p.lineTo (cx, y1 - stroke);
-        p.addCentredArc (cx, cy, inner, inner, 0.0f, pi, 0.0f);
+        arcTo (p, cx, cy, inner, pi, 0.0f);
         p.lineTo (x, y0 + stroke);
         p.closeSubPath();
         out.addShape (p);
@@ -96,11 +124,11 @@ namespace
         juce::Path p;
         p.startNewSubPath (x, 0.0f);
         p.lineTo (x, cy);
-        p.addCentredArc (cx, cy, outer, outer, 0.0f, 1.5f * pi, 0.5f * pi);
+        arcTo (p, cx, cy, outer, 1.5f * pi, 0.5f * pi);
         p.lineTo (x + w, 0.0f);
         p.lineTo (x + w - stroke, 0.0f);
         p.lineTo (x + w - stroke, cy);
-        p.addCentredArc (cx, cy, inner, inner, 0.0f, 0.5f * pi, 1.5f * pi);
+        arcTo (p, cx, cy, inner, 0.5f * pi, 1.5f * pi);
         p.lineTo (x + stroke, 0.0f);
         p.closeSubPath();
         out.addShape (p);
@@ -209,7 +237,7 @@ juce::String makeIconSvg()
     const auto exitU = holeU + std::sqrt (holeR * holeR - slitHalf * slitHalf);
     nib.startNewSubPath (slitEnd, slitHalf);
     nib.lineTo (exitU, slitHalf);
-    nib.addCentredArc (holeU, 0.0f, holeR, holeR, 0.0f, 0.5f * pi + bend, 2.5f * pi - bend);
+    arcTo (nib, holeU, 0.0f, holeR, 0.5f * pi + bend, 2.5f * pi - bend);
     nib.lineTo (slitEnd, -slitHalf);
     nib.closeSubPath();
 
