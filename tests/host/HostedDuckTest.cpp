@@ -1,0 +1,122 @@
+// The audible result through the VST3 door: with a host play head that plays at 120 bpm,
+// the output dips once per beat relative to the input.
+
+#include "HostedDune.h"
+#include "HostedParameters.h"
+#include "RenderSummary.h"
+#include "Renderer.h"
+#include "TestSignal.h"
+
+#include <gtest/gtest.h>
+
+using namespace dune::host_test;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr double bpm = 120.0;
+constexpr double beatSeconds = 60.0 / bpm;
+
+struct BeatProfile
+{
+    double deepestDb = 0.0;     // lowest gain in the beat
+    double deepestAt = 0.0;     // where, as a fraction of the beat
+    double tailDb = -100.0;     // highest gain in the beat's last tenth
+};
+
+std::vector<BeatProfile> profileBeats (const std::vector<std::pair<double, double>>& gains, int beats)
+{
+    std::vector<BeatProfile> profiles (static_cast<size_t> (beats));
+
+    for (const auto& [time, db] : gains)
+    {
+        const auto beat = static_cast<int> (time / beatSeconds);
+        const auto phase = time / beatSeconds - beat;
+
+        if (beat >= beats)
+            continue;
+
+        auto& profile = profiles[static_cast<size_t> (beat)];
+
+        if (db < profile.deepestDb)
+        {
+            profile.deepestDb = db;
+            profile.deepestAt = phase;
+        }
+
+        if (phase >= 0.9)
+            profile.tailDb = std::max (profile.tailDb, db);
+    }
+
+    return profiles;
+}
+
+juce::AudioBuffer<float> renderAt120 (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                      int blockSize, bool playing = true)
+{
+    dune::render::RenderSettings settings;
+    settings.sampleRate = sampleRate;
+    settings.blockSize = blockSize;
+    settings.bpm = bpm;
+    settings.playing = playing;
+    auto result = dune::render::renderThrough (plugin, input, settings);
+    EXPECT_TRUE (result.error.isEmpty()) << result.error;
+    return std::move (result.output);
+}
+} // namespace
+
+TEST (HostedDuck, dipsOncePerBeatAt120BpmWithAPlayingTransport)
+{
+    auto plugin = loadBuiltDune (sampleRate, 512);
+    ASSERT_NE (plugin, nullptr);
+
+    constexpr int bars = 4, beats = bars * 4;
+    const auto input = dune::render::makeTestSignal (sampleRate, bpm, bars);
+    const auto output = renderAt120 (*plugin, input, 512);
+
+    const auto profiles = profileBeats (windowedGainDb (input, output, sampleRate), beats);
+
+    for (int beat = 0; beat < beats; ++beat)
+    {
+        SCOPED_TRACE ("beat " + std::to_string (beat));
+        const auto& profile = profiles[static_cast<size_t> (beat)];
+        EXPECT_LT (profile.deepestDb, -4.0) << "Amount 50 % ducks by about 6 dB";
+        EXPECT_LT (profile.deepestAt, 0.3) << "the dip sits at the start of the beat";
+        EXPECT_GT (profile.tailDb, -1.0) << "and has recovered before the next one";
+    }
+
+    const auto summary = dune::render::summariseRender (input, output, sampleRate, bpm);
+    EXPECT_EQ (summary.dips, beats);
+}
+
+TEST (HostedDuck, followsLengthAndAmountSetThroughTheHost)
+{
+    auto plugin = loadBuiltDune (sampleRate, 512);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (dune::render::applySettings (*plugin, { { "length", "1/8" }, { "amount", "0.9" } }).isEmpty());
+
+    constexpr int bars = 2;
+    const auto input = dune::render::makeTestSignal (sampleRate, bpm, bars);
+    const auto output = renderAt120 (*plugin, input, 333); // an odd host block size
+
+    const auto summary = dune::render::summariseRender (input, output, sampleRate, bpm);
+    EXPECT_EQ (summary.dips, bars * 8) << "two dips per beat at 1/8";
+    EXPECT_GT (summary.deepestReductionDb, 12.0) << "Amount 90 % ducks deeper than the default";
+}
+
+TEST (HostedDuck, bypassFromTheHostPassesTheInputThrough)
+{
+    auto plugin = loadBuiltDune (sampleRate, 512);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (dune::render::applySettings (*plugin, { { "bypass", "on" } }).isEmpty());
+
+    const auto input = dune::render::makeTestSignal (sampleRate, bpm, 1);
+    const auto output = renderAt120 (*plugin, input, 512);
+
+    // After the bypass fade has settled, the signal passes unchanged.
+    const auto gains = windowedGainDb (input, output, sampleRate);
+
+    for (const auto& [time, db] : gains)
+        if (time > 0.1)
+            ASSERT_NEAR (db, 0.0, 0.05) << "at " << time << " s";
+}

@@ -1,0 +1,161 @@
+#include "HostedDune.h"
+
+#include "HostedParameters.h"
+#include "PluginLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace dune::host_test
+{
+juce::File builtBundle()
+{
+    return juce::File (DUNE_VST3_BUNDLE_PATH);
+}
+
+namespace
+{
+    /** JUCE's message manager for the whole test run. It is shut down when the tests end,
+        inside main(): shutting it down from a static destructor at exit would delete JUCE's
+        singletons after parts of the runtime they use are gone. */
+    class JuceEnvironment final : public ::testing::Environment
+    {
+    public:
+        void SetUp() override    { initialise(); }
+        void TearDown() override { juce.reset(); }
+
+        void initialise()
+        {
+            if (juce == nullptr)
+                juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        }
+
+    private:
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+    };
+
+    JuceEnvironment& juceEnvironment()
+    {
+        // GoogleTest owns the environment once it is registered.
+        static auto* environment = static_cast<JuceEnvironment*> (::testing::AddGlobalTestEnvironment (new JuceEnvironment));
+        return *environment;
+    }
+
+    // Registered before main() runs the tests.
+    [[maybe_unused]] const auto& registeredEnvironment = juceEnvironment();
+} // namespace
+
+void initialiseJuce()
+{
+    juceEnvironment().initialise();
+}
+
+std::unique_ptr<juce::PluginDescription> describeBuiltDune()
+{
+    initialiseJuce();
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, builtBundle().getFullPathName());
+
+    if (types.size() != 1)
+    {
+        ADD_FAILURE() << "expected one plug-in class in " << builtBundle().getFullPathName() << ", found " << types.size();
+        return nullptr;
+    }
+
+    return std::make_unique<juce::PluginDescription> (*types.getFirst());
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBuiltDune (double sampleRate, int blockSize)
+{
+    initialiseJuce();
+    auto loaded = render::loadVst3Plugin (builtBundle(), sampleRate, blockSize);
+
+    if (loaded.instance == nullptr)
+        ADD_FAILURE() << loaded.error;
+
+    return std::move (loaded.instance);
+}
+
+juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const char* identifier)
+{
+    return render::findHostedParameter (plugin, identifier);
+}
+
+float normalisedFor (juce::AudioPluginInstance& plugin, const char* identifier, const char* plainValue)
+{
+    auto* parameter = hostedParameter (plugin, identifier);
+
+    if (parameter == nullptr)
+    {
+        ADD_FAILURE() << "no hosted parameter " << identifier;
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+
+    juce::String error;
+    const auto value = render::normalisedValueFor (*parameter, plainValue, error);
+
+    if (! value.has_value())
+    {
+        ADD_FAILURE() << identifier << ": " << error;
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+
+    return *value;
+}
+
+std::unique_ptr<juce::XmlElement> processorStateIn (const juce::MemoryBlock& projectData)
+{
+    const auto project = juce::AudioProcessor::getXmlFromBinary (projectData.getData(), static_cast<int> (projectData.getSize()));
+
+    if (project == nullptr)
+        return nullptr;
+
+    auto* component = project->getChildByName ("IComponent");
+    juce::MemoryBlock componentState;
+
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
+        return nullptr;
+
+    // The wrapper appends its own data after the processor's; the binary XML header
+    // carries its length, so the trailing bytes are ignored.
+    return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), static_cast<int> (componentState.getSize()));
+}
+
+double savedValue (const juce::XmlElement& state, const char* identifier)
+{
+    for (auto* child : state.getChildWithTagNameIterator ("PARAM"))
+        if (child->getStringAttribute ("id") == identifier && child->hasAttribute ("value"))
+            return child->getDoubleAttribute ("value");
+
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+std::vector<std::pair<double, double>> windowedGainDb (const juce::AudioBuffer<float>& input,
+                                                       const juce::AudioBuffer<float>& output,
+                                                       double sampleRate)
+{
+    std::vector<std::pair<double, double>> gains;
+    const auto window = static_cast<int> (0.005 * sampleRate);
+    const auto length = juce::jmin (input.getNumSamples(), output.getNumSamples());
+
+    for (int start = 0; start + window <= length; start += window)
+    {
+        double in = 0.0, out = 0.0;
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            for (int i = start; i < start + window; ++i)
+            {
+                in += juce::square (static_cast<double> (input.getSample (channel, i)));
+                out += juce::square (static_cast<double> (output.getSample (juce::jmin (channel, output.getNumChannels() - 1), i)));
+            }
+
+        if (in > 1.0e-7 * window * input.getNumChannels())
+            gains.emplace_back ((start + 0.5 * window) / sampleRate, 10.0 * std::log10 (juce::jmax (out, 1.0e-30) / in));
+    }
+
+    return gains;
+}
+} // namespace dune::host_test
