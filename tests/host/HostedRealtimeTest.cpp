@@ -20,7 +20,11 @@ constexpr int preparedBlock = 512;
 constexpr int warmUpBlocks = 8;
 constexpr int countedBlocks = 240;
 
-// Host block sizes cycle through these: full blocks, one sample, odd sizes.
+// Host block sizes cycle through these: full blocks, one sample, odd sizes. None is longer
+// than the prepared maximum: a VST3 host must not exceed the maxSamplesPerBlock it set up,
+// and JUCE 7.0.5's wrapper copies the host's input into scratch buffers of exactly that
+// size, so a longer block would overrun them before the processor could split it. The
+// processor's own splitting is covered by the processor-level allocation tests.
 constexpr int blockSizes[] = { 512, 512, 1, 100, 511, 37, 512, 256 };
 
 struct ParameterSweep

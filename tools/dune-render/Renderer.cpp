@@ -2,6 +2,7 @@
 
 #include "SimulatedTransport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dune::render
