@@ -10,8 +10,11 @@ namespace embervault::gui
 {
 namespace
 {
-    const juce::PathStrokeType envelopeStroke (1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
-    const juce::PathStrokeType outputStroke (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+    // The envelope outlines zigzag at almost every bucket. Round joins would add an arc of up to
+    // 30 tiny segments at each corner of a 1 px line, doubling the cost of filling the stroke,
+    // while differing from a bevel by under 0.15 px. The smooth gain curve keeps round joins.
+    const juce::PathStrokeType envelopeStroke (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
+    const juce::PathStrokeType outputStroke (1.3f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
     const juce::PathStrokeType gainGlowStroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
     const juce::PathStrokeType gainStroke (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
 
