@@ -163,7 +163,7 @@ namespace
     {
         const auto centre = static_cast<float> (knobFrameSize) / 2.0f;
         const juce::Point<float> dir { std::sin (angle), -std::cos (angle) };
-        const auto inner = juce::Point<float> (centre, centre) + dir * 25.0f;
+        const auto inner = juce::Point<float> (centre, centre) + dir * 22.0f;
         const auto outer = juce::Point<float> (centre, centre) + dir * (capRadius - chamferWidth - 4.0f);
 
         juce::Path line;
@@ -172,17 +172,17 @@ namespace
 
         // An engraved slot first, then the inlay in it, so that the pointer reads as cut into the cap.
         juce::Path slot;
-        juce::PathStrokeType (7.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (slot, line);
+        juce::PathStrokeType (10.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (slot, line);
         g.setColour (juce::Colours::black.withAlpha (0.55f));
         g.fillPath (slot);
 
         juce::Path lip;
-        juce::PathStrokeType (6.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (lip, line);
+        juce::PathStrokeType (9.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (lip, line);
         g.setColour (juce::Colours::white.withAlpha (0.06f));
         g.fillPath (lip, juce::AffineTransform::translation (0.0f, 1.0f));
 
         juce::Path inlay;
-        juce::PathStrokeType (3.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (inlay, line);
+        juce::PathStrokeType (6.4f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (inlay, line);
         g.setGradientFill (juce::ColourGradient (juce::Colour (0xffe9e6e1), inner.x, inner.y,
                                                  juce::Colour (0xfffbfaf8), outer.x, outer.y, false));
         g.fillPath (inlay);

@@ -322,6 +322,18 @@ void renderKitScenes (const juce::File& folder, float scale)
         renderScene (*chip, 154, 20, scale, folder, juce::String ("chip-") + state.file);
     }
 
+    {
+        // The editor's small knobs, magnified pixel for pixel: shows how the film strip survives
+        // being scaled down to its smallest size.
+        auto knob = makeKnob ("CURVE", 0.62, "62 %");
+        const auto small = renderWidget (*knob, 194, 92, scale);
+        juce::Image zoom (juce::Image::ARGB, small.getWidth() * 4, small.getHeight() * 4, true);
+        juce::Graphics g (zoom);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (small, juce::AffineTransform::scale (4.0f));
+        writePng (zoom, folder.getChildFile ("knob-small-magnified" + scaleSuffix (scale) + ".png"));
+    }
+
     Overview overview;
     overview.setBounds (0, 0, 900, 852);
     const auto image = overview.createComponentSnapshot (overview.getLocalBounds(), true, scale);
