@@ -147,7 +147,16 @@ int run (const juce::StringArray& arguments)
                   << "Parameters set:         " << (settingTexts.isEmpty() ? juce::String ("none") : settingTexts.joinIntoString (" ")) << "\n";
 
         if (! options.notes.empty())
+        {
             std::cout << "MIDI note-ons:          " << options.notes.size() << "\n";
+
+            // Dune only reacts to notes in its MIDI trigger mode; say so rather than leave
+            // the user wondering why the notes did nothing.
+            if (auto* trigger = findHostedParameter (plugin, "triggerMode"))
+                if (trigger->getCurrentValueAsText() != "MIDI")
+                    std::cout << "Note:                   the notes were ignored in Host Sync mode"
+                                 " (add --set triggerMode=MIDI)\n";
+        }
 
         std::cout << formatSummary (summary)
                   << "Output file:            " << (outputFile == juce::File() ? juce::String ("none (use --output to write one)")
