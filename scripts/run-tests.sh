@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything from scratch and runs the whole test suite:
 #   1. Release build of the plug-in, tools, tests and benchmarks; every CTest suite
-#      (unit, GUI under Xvfb, host-level through the built Dune.vst3).
-#   2. clang AddressSanitizer + UndefinedBehaviorSanitizer build of the engine and
-#      processor suites, plus the saved-state fuzzer run for a bounded time.
-#   3. clang ThreadSanitizer build of the concurrency suite.
+#      (unit, GUI with real fonts under Xvfb, host-level through the built Dune.vst3).
+#   2. clang AddressSanitizer + UndefinedBehaviorSanitizer build: the engine, processor and
+#      saved-state suites, then the saved-state fuzzer for a bounded time.
+#   3. clang ThreadSanitizer build: the audio-thread / editor-reader concurrency suite.
+# Environment: DUNE_JOBS (parallel jobs), DUNE_TEST_BUILD_ROOT (build folder),
+#              DUNE_FUZZ_SECONDS (fuzzing time, default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,12 +16,43 @@ jobs=${DUNE_JOBS:-$(nproc)}
 root=${DUNE_TEST_BUILD_ROOT:-build-tests}
 fuzz_seconds=${DUNE_FUZZ_SECONDS:-60}
 xvfb=(xvfb-run -a -s "-screen 0 1920x1200x24")
+sanitized=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+           -DDUNE_BUILD_PLUGIN=OFF -DDUNE_BUILD_BENCHMARKS=OFF -DDUNE_BUILD_TOOLS=OFF)
 
-echo "== Release build"
+step() { printf '\n== %s\n' "$*"; }
+
+step "Release build"
 cmake -S . -B "$root/release" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$root/release" -j "$jobs"
 
-echo "== Test suites"
+step "Test suites (Release)"
 "${xvfb[@]}" ctest --test-dir "$root/release" --output-on-failure -j "$jobs"
 
-echo "All tests passed."
+step "AddressSanitizer + UndefinedBehaviorSanitizer build"
+cmake -S . -B "$root/asan" "${sanitized[@]}" -DDUNE_SANITIZER=fuzzer
+asan_suites=(engine_tests processor_tests state_tests concurrency_tests)
+cmake --build "$root/asan" -j "$jobs" --target "${asan_suites[@]}" state_fuzzer
+
+step "Sanitized suites"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for suite in "${asan_suites[@]}"; do
+    "$(find "$root/asan/tests" -type f -name "$suite" | head -n 1)" --gtest_brief=1
+done
+
+step "Saved-state fuzzer (${fuzz_seconds} s)"
+fuzzer=$(find "$root/asan/tests" -type f -name state_fuzzer | head -n 1)
+corpus="$root/asan/fuzz-corpus"
+mkdir -p "$corpus"
+"$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$corpus" tests/fuzz/seeds
+
+step "ThreadSanitizer build"
+cmake -S . -B "$root/tsan" "${sanitized[@]}" -DDUNE_SANITIZER=thread
+cmake --build "$root/tsan" -j "$jobs" --target concurrency_tests
+
+step "Concurrency suite under ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    "$(find "$root/tsan/tests" -type f -name concurrency_tests | head -n 1)" --gtest_brief=1
+
+step "All tests passed."
