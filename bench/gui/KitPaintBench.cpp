@@ -13,11 +13,6 @@ using namespace embervault::gui;
 
 namespace
 {
-void ensureJuceIsRunning()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
-
 void paintRepeatedly (benchmark::State& state, juce::Component& component)
 {
     const auto scale = static_cast<float> (state.range (0));
@@ -36,7 +31,7 @@ void paintRepeatedly (benchmark::State& state, juce::Component& component)
 
 void paintKnob (benchmark::State& state)
 {
-    ensureJuceIsRunning();
+    const juce::ScopedJuceInitialiser_GUI juce;
     const auto strip = juce::ImageCache::getFromMemory (DuneBinaryData::knob_macro_180_png,
                                                         DuneBinaryData::knob_macro_180_pngSize);
     const auto ring = juce::ImageCache::getFromMemory (DuneBinaryData::small_scale_white_png,
@@ -51,7 +46,7 @@ void paintKnob (benchmark::State& state)
 
 void paintMeter (benchmark::State& state)
 {
-    ensureJuceIsRunning();
+    const juce::ScopedJuceInitialiser_GUI juce;
     EmberMeter meter (Palette::accent);
     meter.setLabel ("OUT");
 
@@ -64,7 +59,7 @@ void paintMeter (benchmark::State& state)
 
 void paintFrame (benchmark::State& state)
 {
-    ensureJuceIsRunning();
+    const juce::ScopedJuceInitialiser_GUI juce;
     EmberFrame frame;
     frame.setBounds (0, 0, 900, 716);
     paintRepeatedly (state, frame);
