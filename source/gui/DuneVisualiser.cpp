@@ -10,30 +10,28 @@ namespace embervault::gui
 {
 namespace
 {
-    // The envelope outlines zigzag at almost every bucket. Round joins would add an arc of up to
-    // 30 tiny segments at each corner of a 1 px line, doubling the cost of filling the stroke,
-    // while differing from a bevel by under 0.15 px. The smooth gain curve keeps round joins.
+    // The envelope outlines zigzag at almost every bucket. Round joins add an arc of up to 30 tiny
+    // segments at each corner of a 1 px line: on a busy history that is an eighth of the whole
+    // paint, for a shape that differs from a bevel by under 0.15 px. The smooth gain curve keeps
+    // its round joins.
     const juce::PathStrokeType envelopeStroke (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
     const juce::PathStrokeType outputStroke (1.3f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
     const juce::PathStrokeType gainGlowStroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
     const juce::PathStrokeType gainStroke (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
+
+    // Fixed texts, built once: a string made from a literal allocates, and painting should not.
+    const juce::String lowsOnlyText ("LOWS ONLY");
+    const juce::String deltaText ("DELTA: REMOVED SIGNAL");
+    const juce::String invertText ("INVERT: OPEN ON BEAT");
+    const juce::String promptTitleText ("HOST SYNC READY");
+    const juce::String promptLineText ("PRESS PLAY, THEN TURN AMOUNT");
+    const juce::String pausedText ("PAUSED");
 
     float finiteOr (float value, float fallback) noexcept
     {
         return std::isfinite (value) ? value : fallback;
     }
 
-    void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
-    {
-        g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
-    }
-
-    void fillTriangle (juce::Graphics& g, juce::Path& storage, float apexX, float apexY, float baseY, float halfBase)
-    {
-        storage.clear();
-        storage.addTriangle (apexX, apexY, apexX - halfBase, baseY, apexX + halfBase, baseY);
-        g.fillPath (storage);
-    }
 } // namespace
 
 DuneVisualiser::DuneVisualiser (juce::Colour accentColour, juce::Colour inputColourToUse, juce::Colour outputColourToUse)
@@ -41,10 +39,18 @@ DuneVisualiser::DuneVisualiser (juce::Colour accentColour, juce::Colour inputCol
 {
     setMouseCursor (juce::MouseCursor::NormalCursor);
     setWantsKeyboardFocus (true);
+    rebuildLengthTexts();
 
     // Every series fits in 1024 buckets: reserving now means painting never grows them.
     for (auto* buffer : { &inPeakBuckets, &inRmsBuckets, &outPeakBuckets, &outRmsBuckets, &gainBuckets })
         buffer->reserve ((size_t) visualiserHistorySize);
+
+    // Gradients whose stops are recoloured and moved on every paint rather than rebuilt. The
+    // input peak's extra stop at the end colours everything past the centre line like its outer
+    // edge.
+    inPeakGradient = juce::ColourGradient (inputColour, 0.0f, 0.0f, inputColour, 0.0f, 1.0f, false);
+    inPeakGradient.addColour (1.0, inputColour);
+    duckedAreaGradient = juce::ColourGradient (accent, 0.0f, 0.0f, accent, 0.0f, 1.0f, false);
 }
 
 DuneVisualiser::~DuneVisualiser() = default;
@@ -73,6 +79,7 @@ void DuneVisualiser::setLengthChoices (const juce::StringArray& names, const juc
 
     lengthNames = names;
     lengthBeats = beats;
+    rebuildLengthTexts();
     repaint();
 }
 
@@ -91,12 +98,20 @@ float DuneVisualiser::shownOffset() const noexcept
     return dragZone == VisualiserZone::offset ? currentOffset : state.offsetMs;
 }
 
-juce::String DuneVisualiser::lengthName (int index) const
+void DuneVisualiser::rebuildLengthTexts()
 {
-    if (lengthNames.isEmpty())
-        return {};
+    lengthBubbleTexts.clear();
 
-    return lengthNames[juce::jlimit (0, lengthNames.size() - 1, index)];
+    for (const auto& name : lengthNames)
+        lengthBubbleTexts.add ("LENGTH " + name);
+
+    if (lengthBubbleTexts.isEmpty())
+        lengthBubbleTexts.add ("LENGTH ");
+}
+
+const juce::String& DuneVisualiser::lengthBubbleText (int index) const
+{
+    return lengthBubbleTexts.getReference (juce::jlimit (0, lengthBubbleTexts.size() - 1, index));
 }
 
 DuneVisualiser::Handles DuneVisualiser::computeHandles() const noexcept
@@ -187,18 +202,18 @@ void DuneVisualiser::paint (juce::Graphics& g)
         if (state.focus > 0.02f)
         {
             paintFocusChip (g, layout.upper);
-            drawTag (g, fonts.tag, "LOWS ONLY", accent, true, true, layout.lane);
+            drawTag (g, fonts.tag, lowsOnlyText, accent, true, true, layout.lane);
         }
 
         if (state.delta)
-            drawTag (g, fonts.tag, "DELTA: REMOVED SIGNAL", accent, true, true, layout.upper);
+            drawTag (g, fonts.tag, deltaText, accent, true, true, layout.upper);
 
         if (state.noSignal)
             paintPausedPill (g, layout.area);
     }
 
     if (state.invert)
-        drawTag (g, fonts.tag, "INVERT: OPEN ON BEAT", accent, false, true, layout.lane);
+        drawTag (g, fonts.tag, invertText, accent, false, true, layout.lane);
 
     paintRail (g, layout);
     paintAmountHandle (g, layout.lane);
@@ -257,13 +272,13 @@ void DuneVisualiser::paintStartPrompt (juce::Graphics& g, const VisualiserLayout
 
     g.setColour (accent.withAlpha (0.92f));
     g.setFont (fonts.promptTitle);
-    g.drawText ("HOST SYNC READY",
+    g.drawText (promptTitleText,
                 juce::Rectangle<float> (area.getX(), middle - 21.0f, area.getWidth(), 22.0f).toNearestInt(),
                 juce::Justification::centred, false);
 
     g.setColour (Palette::textSecondary);
     g.setFont (fonts.promptLine);
-    g.drawText ("PRESS PLAY, THEN TURN AMOUNT",
+    g.drawText (promptLineText,
                 juce::Rectangle<float> (area.getX(), middle + 4.0f, area.getWidth(), 18.0f).toNearestInt(),
                 juce::Justification::centred, false);
 }
@@ -312,10 +327,12 @@ void DuneVisualiser::paintEnvelopes (juce::Graphics& g, juce::Rectangle<float> u
 
     // 1. Input peak: bright at the outer edge, fading towards the centre line.
     {
-        juce::ColourGradient fill (inputColour.withAlpha (0.26f * opacity), upper.getCentreX(), upper.getY(),
-                                   inputColour.withAlpha (0.05f * opacity), upper.getCentreX(), centreY, false);
-        fill.addColour (1.0, inputColour.withAlpha (0.26f * opacity));
-        g.setGradientFill (fill);
+        inPeakGradient.point1 = { upper.getCentreX(), upper.getY() };
+        inPeakGradient.point2 = { upper.getCentreX(), centreY };
+        inPeakGradient.setColour (0, inputColour.withAlpha (0.26f * opacity));
+        inPeakGradient.setColour (1, inputColour.withAlpha (0.05f * opacity));
+        inPeakGradient.setColour (2, inputColour.withAlpha (0.26f * opacity));
+        g.setGradientFill (inPeakGradient);
         g.fillPath (inPeakPath);
 
         g.setColour (inputColour.withAlpha (0.8f * opacity));
@@ -396,8 +413,11 @@ void DuneVisualiser::paintDuckLane (juce::Graphics& g, juce::Rectangle<float> la
     gainAreaPath.lineTo (lane.getX(), lane.getY());
     gainAreaPath.closeSubPath();
 
-    g.setGradientFill (juce::ColourGradient::vertical (accent.withAlpha (0.06f * opacity), lane.getY(),
-                                                       accent.withAlpha (0.34f * opacity), lane.getBottom()));
+    duckedAreaGradient.point1 = { 0.0f, lane.getY() };
+    duckedAreaGradient.point2 = { 0.0f, lane.getBottom() };
+    duckedAreaGradient.setColour (0, accent.withAlpha (0.06f * opacity));
+    duckedAreaGradient.setColour (1, accent.withAlpha (0.34f * opacity));
+    g.setGradientFill (duckedAreaGradient);
     g.fillPath (gainAreaPath);
 
     g.setColour (accent.withAlpha (0.22f * opacity));
@@ -488,7 +508,7 @@ void DuneVisualiser::paintFocusChip (juce::Graphics& g, juce::Rectangle<float> u
 
 void DuneVisualiser::paintPausedPill (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    const juce::String text ("PAUSED");
+    const auto& text = pausedText;
     const auto width = fonts.tag.getStringWidthFloat (text) + 26.0f;
     const auto height = 18.0f;
     const auto x = area.getCentreX() - width / 2.0f;
@@ -507,127 +527,4 @@ void DuneVisualiser::paintPausedPill (juce::Graphics& g, juce::Rectangle<float> 
     g.drawText (text, juce::Rectangle<float> (x + 18.0f, y, width - 18.0f, height), juce::Justification::centredLeft, false);
 }
 
-void DuneVisualiser::paintRail (juce::Graphics& g, const VisualiserLayout& layout)
-{
-    const auto handles = computeHandles();
-    const auto& rail = handles.rail;
-    const auto lengthEmphasised = highlight == Highlight::lengthHover || highlight == Highlight::lengthDrag;
-    const auto offsetEmphasised = highlight == Highlight::offsetHover || highlight == Highlight::offsetDrag;
-    const auto lengthDragged = dragZone == VisualiserZone::length;
-    const auto offsetDragged = dragZone == VisualiserZone::offset;
-
-    // 1. Track and 2. centre tick (zero offset).
-    g.setColour (Palette::textPrimary.withAlpha (0.085f));
-    g.drawLine (rail.left, rail.trackY, rail.left + rail.trackWidth, rail.trackY, 1.0f);
-
-    g.setColour (Palette::textPrimary.withAlpha (offsetEmphasised ? 0.42f : 0.18f));
-    g.drawLine (rail.centreX, rail.trackY - 8.0f, rail.centreX, rail.trackY + 9.0f, 1.0f);
-
-    // 3. Offset marker: a stem with a triangle pointing up.
-    const auto ox = handles.offsetPoint.x;
-    const auto oy = handles.offsetPoint.y;
-    g.setColour (accent.withAlpha (offsetEmphasised ? 0.94f : 0.46f));
-    g.drawLine (ox, oy - 1.0f, ox, oy + 5.0f, offsetEmphasised ? 1.5f : 1.0f);
-    fillTriangle (g, trianglePath, ox, oy - 6.0f, oy - 1.0f, 4.5f);
-
-    // 4. Offset bubble, on the side of the marker facing the track's middle.
-    if (offsetEmphasised)
-        drawValueBubble (g, fonts.bubble, layout.rail, "OFFSET", ox > rail.trackMiddle() ? ox - 36.0f : ox + 36.0f,
-                         rail.trackY - 12.0f, 1.0f, true);
-
-    // 5. The Length choices while Length is dragged.
-    if (lengthDragged)
-    {
-        const auto stripY = rail.trackY - 11.0f;
-        const auto n = numLengthChoices();
-        const auto positions = juce::jmax (n, 1);
-
-        g.setColour (accent.withAlpha (0.26f));
-        g.drawLine (rail.left, stripY, rail.left + rail.trackWidth, stripY, 1.0f);
-        g.setFont (fonts.bubble);
-
-        for (int i = 0; i < positions; ++i)
-        {
-            const auto x = rail.left + rail.trackWidth * (n < 2 ? 0.5f : (float) i / (float) (n - 1));
-            const auto selected = i == currentLengthIndex;
-
-            g.setColour (accent.withAlpha (selected ? 0.95f : 0.42f));
-            fillCircle (g, { x, stripY }, selected ? 6.6f : 4.2f);
-
-            g.setColour (Palette::textSecondary.withAlpha (selected ? 0.96f : 0.62f));
-            g.drawText (i < n ? lengthNames[i] : juce::String(),
-                        juce::Rectangle<float> (x - 18.0f, rail.trackY - 28.0f, 36.0f, 11.0f).toNearestInt(),
-                        juce::Justification::centred, false);
-        }
-    }
-
-    // 6. Length handle.
-    const auto lx = handles.lengthPoint.x;
-    const auto ly = handles.lengthPoint.y;
-    g.setColour (accent.withAlpha (lengthEmphasised ? 0.96f : 0.52f));
-
-    if (lengthEmphasised)
-    {
-        fillCircle (g, handles.lengthPoint, 8.0f);
-        g.setColour (accent.withAlpha (0.48f));
-        g.drawLine (lx - 12.0f, ly, lx - 6.0f, ly, 1.2f);
-        g.drawLine (lx + 6.0f, ly, lx + 12.0f, ly, 1.2f);
-    }
-    else
-    {
-        fillCircle (g, handles.lengthPoint, 5.4f);
-    }
-
-    // 7. Length bubble.
-    if (! lengthDragged && ! offsetEmphasised)
-        drawValueBubble (g, fonts.bubble, layout.rail, "LENGTH " + lengthName (shownLengthIndex()),
-                         rail.left + 42.0f, rail.trackY - 12.0f, lengthEmphasised ? 1.0f : 0.72f, lengthEmphasised);
-
-    // 8. Drag tooltips.
-    if (lengthDragged)
-    {
-        const auto beats = lengthBeats.isEmpty() ? 1.0f
-                                                 : lengthBeats[juce::jlimit (0, lengthBeats.size() - 1, currentLengthIndex)];
-        const auto bpm = juce::jlimit (1.0, 999.0, std::isfinite (state.bpm) ? state.bpm : 120.0);
-        const auto ms = (double) beats * 60.0 / bpm * 1000.0;
-
-        drawDragTooltip (g, fonts, (float) getWidth(), (float) getHeight(), lastMousePosition,
-                         "LENGTH " + lengthName (currentLengthIndex), juce::String (ms, 1) + " ms");
-    }
-    else if (offsetDragged)
-    {
-        const auto offset = shownOffset();
-        drawDragTooltip (g, fonts, (float) getWidth(), (float) getHeight(), lastMousePosition,
-                         "OFFSET " + juce::String (offset >= 0.0f ? "+" : "") + juce::String (offset, 1) + " ms", {});
-    }
-}
-
-void DuneVisualiser::paintAmountHandle (juce::Graphics& g, juce::Rectangle<float> lane)
-{
-    const auto dragged = dragZone == VisualiserZone::amount;
-    const auto hovered = dragZone == VisualiserZone::none && hoverZone == VisualiserZone::amount;
-
-    if (! dragged && ! hovered)
-        return;
-
-    const auto strength = dragged ? 1.0f : 0.7f;
-    const auto x = lane.getX() + 0.55f * lane.getWidth();
-    const auto y = laneLevelY (lane, state.floorDb);
-
-    g.setColour (accent.withAlpha (0.85f * strength));
-    fillCircle (g, { x, y }, 7.0f);
-    fillTriangle (g, trianglePath, x, y - 9.0f, y - 5.0f, 4.0f);
-    fillTriangle (g, trianglePath, x, y + 9.0f, y + 5.0f, 4.0f);
-
-    g.setColour (accent.withAlpha (0.3f * strength));
-    g.drawHorizontalLine (juce::roundToInt (y), lane.getX(), lane.getRight());
-
-    if (dragged)
-    {
-        g.setColour (Palette::textDim.withAlpha (0.9f));
-        g.setFont (fonts.tag);
-        g.drawText ("AMOUNT", juce::Rectangle<int> ((int) lane.getX() + 6, (int) y + 4, 70, 12),
-                    juce::Justification::centredLeft, false);
-    }
-}
 } // namespace embervault::gui

@@ -75,7 +75,7 @@ public:
     VisualiserLayout getLayout() const noexcept;
 
 private:
-    // Painting (DuneVisualiser.cpp)
+    // Painting (DuneVisualiser.cpp, the rail and Amount handle in DuneVisualiserRail.cpp)
     void refreshBackground (float scale);
     void paintCycleGrid (juce::Graphics&, const VisualiserLayout&);
     void paintStartPrompt (juce::Graphics&, const VisualiserLayout&);
@@ -91,7 +91,8 @@ private:
     int shownLengthIndex() const noexcept;
     float shownOffset() const noexcept;
     int numLengthChoices() const noexcept { return lengthNames.size(); }
-    juce::String lengthName (int index) const;
+    void rebuildLengthTexts();
+    const juce::String& lengthBubbleText (int index) const; // "LENGTH " + the name, clamped index
 
     // Interaction (DuneVisualiserInput.cpp)
     VisualiserZone zoneAt (juce::Point<float>) const noexcept;
@@ -130,8 +131,10 @@ private:
     std::vector<float> inPeakBuckets, inRmsBuckets, outPeakBuckets, outRmsBuckets, gainBuckets;
     juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath;
     int reservedPathBuckets = 0;
+    juce::ColourGradient inPeakGradient, duckedAreaGradient;
 
-    // Texts that depend on the state, rebuilt only when their value changes
+    // Texts that depend on the state or the choices, rebuilt only when their value changes
+    juce::StringArray lengthBubbleTexts;
     juce::String depthLabel;
     int depthLabelValue = 1;
     juce::String focusLabel;

@@ -18,6 +18,18 @@ VisualiserFonts::VisualiserFonts()
 {
 }
 
+void fillCircle (juce::Graphics& g, juce::Point<float> centre, float diameter)
+{
+    g.fillEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
+}
+
+void fillTriangle (juce::Graphics& g, juce::Path& storage, float apexX, float apexY, float baseY, float halfBase)
+{
+    storage.clear();
+    storage.addTriangle (apexX, apexY, apexX - halfBase, baseY, apexX + halfBase, baseY);
+    g.fillPath (storage);
+}
+
 float tagWidth (const juce::Font& font, const juce::String& text)
 {
     return font.getStringWidthFloat (text) + 27.2f;

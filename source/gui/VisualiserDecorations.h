@@ -28,6 +28,12 @@ struct TagColours
 
 inline constexpr float tagHeight = 17.0f;
 
+void fillCircle (juce::Graphics&, juce::Point<float> centre, float diameter);
+
+/** A triangle with its apex above or below a horizontal base of halfBase either side of apexX.
+    `storage` is a path kept by the caller so that no path is allocated per call. */
+void fillTriangle (juce::Graphics&, juce::Path& storage, float apexX, float apexY, float baseY, float halfBase);
+
 float tagWidth (const juce::Font& font, const juce::String& text);
 
 /** A pill with a coloured dot and a caption, its top-left corner at (x, y). */
