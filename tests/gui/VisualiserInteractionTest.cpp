@@ -353,6 +353,21 @@ TEST_F (VisualiserInteraction, HoverFollowsTheMouseAndIdleChangesClearIt)
     EXPECT_TRUE (calls.empty());
 }
 
+TEST_F (VisualiserInteraction, ASingleLengthChoiceSitsInTheMiddleAndNeverChanges)
+{
+    juce::StringArray names { "1/4" };
+    juce::Array<float> beats { 1.0f };
+    visualiser.setLengthChoices (names, beats);
+
+    // One choice: the handle sits at the middle of the track whatever the state's index.
+    down ({ 368.0f, 234.0f });
+    EXPECT_EQ (visualiser.getDragZone(), VisualiserZone::length);
+    drag ({ 368.0f + 200.0f, 234.0f });
+    drag ({ 368.0f - 200.0f, 234.0f });
+    up ({ 368.0f - 200.0f, 234.0f });
+    expectCalls ({ { Call::start, lengthTarget }, { Call::end, lengthTarget } });
+}
+
 TEST_F (VisualiserInteraction, ClickOutsideEveryZoneSendsNothing)
 {
     down ({ 40.0f, 240.0f });
