@@ -479,9 +479,8 @@ void DuneVisualiser::paintNow (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto x = area.getRight() - 0.5f;
 
-    // The line fills the pixel column whose centre is x, under the dot's centre.
     g.setColour (Palette::textPrimary.withAlpha (0.45f));
-    g.drawVerticalLine ((int) std::floor (x), area.getY(), area.getBottom());
+    g.drawVerticalLine (juce::roundToInt (x), area.getY(), area.getBottom());
 
     // The dot is largest at the start of each cycle and shrinks through it.
     const auto pulse = state.noSignal ? 0.0f : (1.0f - juce::jlimit (0.0f, 1.0f, finiteOr (state.cyclePhase, 0.0f))) / 2.0f;
