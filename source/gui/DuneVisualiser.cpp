@@ -283,6 +283,13 @@ void DuneVisualiser::paintStartPrompt (juce::Graphics& g, const VisualiserLayout
                 juce::Justification::centred, false);
 }
 
+void DuneVisualiser::strokeReusingStorage (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke)
+{
+    // What Graphics::strokePath does, but into a path that keeps its storage between paints.
+    stroke.createStrokedPath (strokeOutline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.fillPath (strokeOutline);
+}
+
 void DuneVisualiser::buildEnvelopePath (juce::Path& path, const std::vector<float>& buckets, juce::Rectangle<float> bounds)
 {
     const auto numBuckets = (int) buckets.size();
@@ -336,7 +343,7 @@ void DuneVisualiser::paintEnvelopes (juce::Graphics& g, juce::Rectangle<float> u
         g.fillPath (inPeakPath);
 
         g.setColour (inputColour.withAlpha (0.8f * opacity));
-        g.strokePath (inPeakPath, envelopeStroke);
+        strokeReusingStorage (g, inPeakPath, envelopeStroke);
     }
 
     // 2. Input RMS.
@@ -376,7 +383,7 @@ void DuneVisualiser::paintEnvelopes (juce::Graphics& g, juce::Rectangle<float> u
     g.setColour (outputColour.withAlpha (0.1f * opacity));
     g.fillPath (outPeakPath);
     g.setColour (outputColour.withAlpha (0.95f * opacity));
-    g.strokePath (outPeakPath, outputStroke);
+    strokeReusingStorage (g, outPeakPath, outputStroke);
 
     // 5. Output RMS.
     g.setColour (outputColour.withAlpha (0.22f * opacity));
@@ -421,9 +428,9 @@ void DuneVisualiser::paintDuckLane (juce::Graphics& g, juce::Rectangle<float> la
     g.fillPath (gainAreaPath);
 
     g.setColour (accent.withAlpha (0.22f * opacity));
-    g.strokePath (gainCurvePath, gainGlowStroke);
+    strokeReusingStorage (g, gainCurvePath, gainGlowStroke);
     g.setColour (accent.withAlpha (0.95f * opacity));
-    g.strokePath (gainCurvePath, gainStroke);
+    strokeReusingStorage (g, gainCurvePath, gainStroke);
 
     // Mark the bottom of each distinct duck, but not so densely that the dots merge.
     const auto minSpacing = numBuckets / 24;

@@ -86,6 +86,7 @@ private:
     void paintPausedPill (juce::Graphics&, juce::Rectangle<float> area);
     void paintRail (juce::Graphics&, const VisualiserLayout&);
     void paintAmountHandle (juce::Graphics&, juce::Rectangle<float> lane);
+    void strokeReusingStorage (juce::Graphics&, const juce::Path&, const juce::PathStrokeType&);
     void buildEnvelopePath (juce::Path&, const std::vector<float>& buckets, juce::Rectangle<float>);
     void reservePathStorage (int numBuckets);
     int shownLengthIndex() const noexcept;
@@ -129,7 +130,7 @@ private:
 
     // Per-paint storage, grown once and reused
     std::vector<float> inPeakBuckets, inRmsBuckets, outPeakBuckets, outRmsBuckets, gainBuckets;
-    juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath;
+    juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath, strokeOutline;
     int reservedPathBuckets = 0;
     juce::ColourGradient inPeakGradient, duckedAreaGradient;
 
