@@ -1,0 +1,61 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+namespace dune
+{
+/** The processor settings stored in the project next to the parameter values. */
+struct SavedSettings
+{
+    int selectedPreset = 0;
+    float uiScale = 1.0f;
+    float grResponseMs = 900.0f;
+    float outResponseMs = 900.0f;
+};
+
+/** The only saved-state format so far; older or unmarked states load as this version. */
+inline constexpr int kStateVersion = 1;
+
+inline constexpr float kMinUiScale = 0.75f;
+inline constexpr float kMaxUiScale = 2.0f;
+inline constexpr float kDefaultUiScale = 1.0f;
+
+inline constexpr float kMinResponseMs = 100.0f;
+inline constexpr float kMaxResponseMs = 3000.0f;
+inline constexpr float kDefaultResponseMs = 900.0f;
+
+/** Editor scale clamped to 0.75 … 2.0; NaN or infinite becomes 1.0. */
+float limitUiScale (float scale) noexcept;
+
+/** Readout response time clamped to 100 … 3000 ms; NaN or infinite becomes 900 ms. */
+float limitResponseMs (float milliseconds) noexcept;
+
+/** Writes the tree's current state plus the settings as binary-wrapped XML. The live tree
+    is not modified: the settings go onto a copy. */
+void writeSavedState (juce::AudioProcessorValueTreeState& tree, const SavedSettings& settings,
+                      juce::MemoryBlock& destination);
+
+/** A saved state that passed every check: the tree to install and the settings, already
+    clamped. Applying it cannot fail, so a restore is never left half done. */
+struct RestoredState
+{
+    juce::ValueTree tree;
+    SavedSettings settings;
+};
+
+/** Parses and checks saved-state data without touching the processor.
+
+    Returns nothing for data that is not ours: null or empty, no binary XML header, XML shorter
+    than its header says (a truncated block), malformed XML, a root tag other than the tree's
+    (exactly, case included), or XML shaped in ways our own writer never produces (a DOCTYPE,
+    comments or CDATA, or far more elements than a state has), which keeps hostile data away
+    from the parser's recursive paths. Otherwise the settings are read and clamped (a missing
+    "selectedPreset" keeps currentPreset), a "stateVersion" below 1 is raised to 1 on the
+    returned tree, and parameter values that are not finite are replaced by the parameter's
+    default while out-of-range ones are clamped to its range. */
+std::optional<RestoredState> readSavedState (const void* data, int sizeInBytes,
+                                             const juce::AudioProcessorValueTreeState& tree,
+                                             int currentPreset, int numPresets);
+} // namespace dune
