@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <new>
 
 #if defined(__has_feature)
  #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
@@ -32,19 +31,9 @@ thread_local bool countingAllocations = false;
 thread_local long allocationCount = 0;
 } // namespace
 
-void* operator new (std::size_t size)
-{
-    // Counted by malloc below.
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-void* operator new[] (std::size_t size) { return operator new (size); }
-
-// The framework's containers allocate with malloc and realloc, not operator new: count those
-// too. glibc lets a program replace malloc by defining these four; they forward to glibc's own.
+// Counted at malloc, which the framework's containers call directly and the standard operator
+// new calls underneath. glibc lets a program replace malloc by defining these four; they
+// forward to glibc's own.
 extern "C"
 {
     void* __libc_malloc (std::size_t);
@@ -78,10 +67,6 @@ extern "C"
 
     void free (void* p) { __libc_free (p); }
 }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 #endif
 
 namespace
@@ -123,6 +108,11 @@ TEST (VisualiserAllocations, SteadyPaintsAllocateNoMoreThanThePaintBefore)
 
     // The first paint grows the buffers, renders the background and fills the glyph caches.
     const auto first = allocationsDuringPaint (visualiser, 1.0f);
+
+    // Under valgrind the tool's own allocator runs instead of these replacements.
+    if (first == 0)
+        GTEST_SKIP() << "the allocation counter is not active in this process";
+
     const auto second = allocationsDuringPaint (visualiser, 1.0f);
     EXPECT_LT (second, first);
 
