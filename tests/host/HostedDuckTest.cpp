@@ -120,3 +120,36 @@ TEST (HostedDuck, bypassFromTheHostPassesTheInputThrough)
         if (time > 0.1)
             ASSERT_NEAR (db, 0.0, 0.05) << "at " << time << " s";
 }
+
+TEST (HostedDuck, aHostBlockLongerThanAnnouncedIsProcessedWithoutCorruption)
+{
+    // VST3 hosts must not exceed the announced maximum, but a misbehaving one must not make
+    // the module write past its buffers: the channels stay intact and the processor splits
+    // the block. With identical left and right input, the two outputs must stay identical.
+    auto plugin = loadBuiltDune (sampleRate, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, 256);
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto value = 0.5f * (float) std::sin (0.02 * i);
+        buffer.setSample (0, i, value);
+        buffer.setSample (1, i, value);
+    }
+
+    juce::MidiBuffer midi;
+    plugin->processBlock (buffer, midi);
+
+    float lowestGain = 1.0f;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (buffer.getSample (0, i))) << i;
+        ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << "sample " << i;
+
+        const auto input = 0.5f * (float) std::sin (0.02 * i);
+        if (std::abs (input) > 0.1f)
+            lowestGain = std::min (lowestGain, buffer.getSample (0, i) / input);
+    }
+    EXPECT_LT (lowestGain, 0.6f) << "the default duck (−6 dB) still acts on the long block";
+}
