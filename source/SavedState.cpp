@@ -1,8 +1,9 @@
 #include "SavedState.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace dune
 {
@@ -47,6 +48,12 @@ namespace
 
         for (const auto* p = text; p != end; ++p)
         {
+            // Our writer escapes every non-ASCII character. The framework's UTF-8 reading
+            // steps over the bytes a malformed lead byte announces, which can carry it past
+            // the end of the data, so any byte outside ASCII is refused.
+            if ((static_cast<unsigned char> (*p) & 0x80) != 0)
+                return false;
+
             if (*p != '<')
                 continue;
 
@@ -57,6 +64,40 @@ namespace
             // a DOCTYPE's entity definitions can expand recursively inside the parser.
             if (p + 1 != end && p[1] == '!')
                 return false;
+
+            // Only the leading XML declaration may be a processing instruction: inside an
+            // element, one followed by text sends the parser into an endless loop.
+            if (p + 1 != end && p[1] == '?' && angleBrackets != 1)
+                return false;
+        }
+
+        return true;
+    }
+
+    /** The parser keeps repeated attributes, and the tree built from them keeps both: the
+        framework would read the first while a later save writes only the last, so the
+        project would silently change on its next save. Our writer never repeats a name. */
+    bool allPropertyNamesUnique (const juce::ValueTree& root)
+    {
+        std::vector<juce::ValueTree> pending { root };
+        std::vector<const void*> names;
+
+        while (! pending.empty())
+        {
+            const auto node = pending.back();
+            pending.pop_back();
+
+            // Identifiers are pooled, so equal names share one address.
+            names.clear();
+            for (int i = 0; i < node.getNumProperties(); ++i)
+                names.push_back (node.getPropertyName (i).getCharPointer().getAddress());
+
+            std::sort (names.begin(), names.end());
+            if (std::adjacent_find (names.begin(), names.end()) != names.end())
+                return false;
+
+            for (const auto& child : node)
+                pending.push_back (child);
         }
 
         return true;
@@ -165,7 +206,7 @@ std::optional<RestoredState> readSavedState (const void* data, int sizeInBytes,
     RestoredState restored;
     restored.tree = juce::ValueTree::fromXml (*xml);
 
-    if (! restored.tree.isValid())
+    if (! restored.tree.isValid() || ! allPropertyNamesUnique (restored.tree))
         return std::nullopt;
 
     // Version 1 is the only format: unmarked or older states are read as it.

@@ -49,9 +49,11 @@ struct RestoredState
 
     Returns nothing for data that is not ours: null or empty, no binary XML header, XML shorter
     than its header says (a truncated block), malformed XML, a root tag other than the tree's
-    (exactly, case included), or XML shaped in ways our own writer never produces (a DOCTYPE,
-    comments or CDATA, or far more elements than a state has), which keeps hostile data away
-    from the parser's recursive paths. Otherwise the settings are read and clamped (a missing
+    (exactly, case included), an element that repeats an attribute, bytes outside ASCII (we
+    escape every other character), or XML shaped in ways our own writer never produces (a DOCTYPE,
+    comments or CDATA, processing instructions after the XML declaration, or far more elements
+    than a state has), which keeps hostile data away from the parser's recursive paths and
+    from a text pattern it never finishes reading. Otherwise the settings are read and clamped (a missing
     "selectedPreset" keeps currentPreset), a "stateVersion" below 1 is raised to 1 on the
     returned tree, and parameter values that are not finite are replaced by the parameter's
     default while out-of-range ones are clamped to its range. */

@@ -143,7 +143,13 @@ TEST_F (HostileState, ForeignOrMalformedXmlIsIgnored)
         { headerWithLength (5, "<PARAMETERS uiScale=\"2\"/>"), "header length shorter than the XML" },
         { headerWithLength (4000, "<PARAMETERS uiScale=\"2\"/>"), "header length longer than the data" },
         { wrapText (nested ("<PARAMETERS>", "</PARAMETERS>", 200000)), "200000 nested elements" },
+        { wrapText ("<PARAMETERS uiScale=\"2\" uiScale=\"0.8\"/>"), "repeated root attribute" },
+        { wrapText ("<PARAMETERS><PARAM id=\"attack\" value=\"0.1\" value=\"140\"/></PARAMETERS>"),
+          "repeated parameter value" },
         { wrapText ("<PARAMETERS uiScale=\"2\"><!-- a comment --></PARAMETERS>"), "comment" },
+        { headerWithLength (27, "<PARAMETERS uiScale=\"2\">\xff\xff</PARAMETERS>"), "malformed UTF-8" },
+        { wrapText (juce::CharPointer_UTF8 ("<PARAMETERS uiScale=\"2\" name=\"D\xc3\xbcne\"/>")), "non-ASCII text" },
+        { wrapText ("<PARAMETERS uiScale=\"2\"><?pi?>text</PARAMETERS>"), "processing instruction before text" },
         { wrapText ("<!DOCTYPE PARAMETERS [<!ENTITY e \"&e;\">]><PARAMETERS uiScale=\"2\">&e;</PARAMETERS>"),
           "self-referencing entity" },
         { wrapText ("<!DOCTYPE PARAMETERS [<!ENTITY a \"xxxxxxxxxx\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
