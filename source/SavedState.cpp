@@ -28,9 +28,9 @@ namespace
         parser can be driven into, with ample room for more parameters. */
     constexpr int maxAngleBrackets = 1024;
 
-    /** Checks the wrapper before the XML parser sees anything. The parser accepts text that
-        simply stops (a truncated project file would load as a state with most values missing),
-        so the XML must be as long as the header says. */
+    /** Checks the wrapper and the shape of the text before the XML parser sees anything.
+        The parser accepts text that simply stops (a truncated project file would load as a
+        state with most values missing), so the XML must be as long as the header says. */
     bool isCompleteAndWithinParserLimits (const void* data, int sizeInBytes) noexcept
     {
         if (sizeInBytes <= binaryXmlHeaderSize

@@ -143,6 +143,8 @@ TEST_F (HostileState, ForeignOrMalformedXmlIsIgnored)
         { headerWithLength (5, "<PARAMETERS uiScale=\"2\"/>"), "header length shorter than the XML" },
         { headerWithLength (4000, "<PARAMETERS uiScale=\"2\"/>"), "header length longer than the data" },
         { wrapText (nested ("<PARAMETERS>", "</PARAMETERS>", 200000)), "200000 nested elements" },
+        { wrapText ("<?xml version=\"1.0\"?><PARAMETERS uiScale=\"2\">" + nested ("<a>", "", 1022)),
+          "the deepest unclosed nesting that reaches the parser" },
         { wrapText ("<PARAMETERS uiScale=\"2\" uiScale=\"0.8\"/>"), "repeated root attribute" },
         { wrapText ("<PARAMETERS><PARAM id=\"attack\" value=\"0.1\" value=\"140\"/></PARAMETERS>"),
           "repeated parameter value" },
