@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace dune
 {
@@ -18,6 +19,14 @@ namespace
     float clamp01 (float value) noexcept
     {
         return std::clamp (finiteOr (value, 0.0f), 0.0f, 1.0f);
+    }
+
+    /** NaN or infinite, tested on the bits so that the loop around it vectorises. */
+    inline bool isNonFinite (float value) noexcept
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &value, sizeof (bits));
+        return (bits & 0x7f800000u) == 0x7f800000u;
     }
 
     bool isNoteOn (const juce::MidiMessageMetadata& event) noexcept
@@ -108,6 +117,10 @@ void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numCha
 
     duckGainBuffer.assign ((size_t) maximumBlock, 1.0f);
     trimGainBuffer.assign ((size_t) maximumBlock, 1.0f);
+
+    for (auto* scratch : { &gainScratch, &mixScratch, &mixedGainScratch, &trimScratch, &depthScratch, &levelScratch,
+                           &upperGainScratch, &shelfA1Scratch, &shelfA2Scratch, &shelfA3Scratch, &shelfM1Scratch, &shelfM2Scratch })
+        scratch->assign ((size_t) maximumBlock, 1.0f);
 
     reset();
 }
@@ -216,6 +229,287 @@ void DuckEngine::updateAutoGainStatistics() noexcept
     minimumGainEstimate = (float) std::max (1.0 - deepest * upperDepth, 0.0001);
 }
 
+template <bool withFocusValues, bool steadyParameters>
+void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& f) noexcept
+{
+    // Copies, so the compiler can keep them in registers across the stores below.
+    const double increment = timing.increment;
+    const bool invert = timing.invert, midiMode = timing.midiMode;
+    const double normalShift = (double) timing.offsetCycles + (double) timing.grooveShift;
+    const double invertStart = (double) shape.holdEnd() + (double) timing.invertShift;
+
+    // Hot state lives in locals: stores to the scratch lists could otherwise alias these
+    // members and force a reload on every sample.
+    auto amountRamp = amountSmoother, mixRamp = mixSmoother, trimRamp = trimSmoother, focusRamp = focusSmoother;
+    float lastGain = lastDuckGain, fadeStart = crossfadeStart;
+    int fadeRemaining = crossfadeRemaining;
+    const int fadeLength = crossfadeLength;
+    const float fadeScale = 1.0f / (float) fadeLength;
+    bool isIdle = idle;
+    int64_t counter = cycleCounter;
+    double position = f;
+
+    float* const gains = gainScratch.data();
+    float* const mixes = mixScratch.data();
+    float* const mixedGains = mixedGainScratch.data();
+    float* const trims = trimScratch.data();
+    float* const depths = depthScratch.data();
+    float* const levels = levelScratch.data();
+
+    const float steadyAmount = amountRamp.getTargetValue(), steadyMix = mixRamp.getTargetValue();
+    const float steadyTrim = trimRamp.getTargetValue(), steadyDepth = focusRamp.getTargetValue();
+
+    const auto startFade = [&] { fadeRemaining = fadeLength; fadeStart = lastGain; };
+
+    for (int i = 0; i < length; ++i)
+    {
+        // 1. MIDI retrigger: several note-ons on one sample retrigger once.
+        if (notes.position >= 0 && start + i >= notes.position)
+        {
+            notes.consumeUpTo (start + i);
+            ++counter;
+            startFade();
+            position = 0.0;
+        }
+
+        // 2. Smoothed parameters (read once per chunk when none of them is moving)
+        const float amount = steadyParameters ? steadyAmount : amountRamp.getNextValue();
+        const float mix = steadyParameters ? steadyMix : mixRamp.getNextValue();
+        const float trim = steadyParameters ? steadyTrim : trimRamp.getNextValue();
+        const float focusDepth = steadyParameters ? steadyDepth : focusRamp.getNextValue();
+
+        // 3. Duck gain
+        float g;
+        if (midiMode && position >= 1.0)
+        {
+            if (! isIdle)
+                startFade();
+            isIdle = true;
+            g = invert ? 1.0f - amount : 1.0f;
+        }
+        else if (invert)
+        {
+            isIdle = false;
+            const double x = midiMode ? std::max (invertStart - position, 0.0) : invertStart - position;
+            g = 1.0f - (1.0f - shape.lookupCycle (x)) * amount;
+        }
+        else
+        {
+            isIdle = false;
+            g = 1.0f - shape.lookupCycle (position - normalShift) * amount;
+        }
+
+        // 4. Crossfade (smoothstep from the gain before the event)
+        if (fadeRemaining > 0)
+        {
+            const float r = 1.0f - (float) fadeRemaining * fadeScale;
+            g = fadeStart + (g - fadeStart) * r * r * (3.0f - 2.0f * r);
+            --fadeRemaining;
+        }
+
+        lastGain = g;
+
+        // 6. The mix-applied gain; u·g·x + (1 − u)·x = x·(1 − u(1 − g))
+        const float mixed = std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f);
+        mixedGains[i] = mixed;
+        trims[i] = trim;
+        levels[i] = mixed * trim;
+
+        if constexpr (withFocusValues)
+        {
+            gains[i] = g;
+            mixes[i] = mix;
+            depths[i] = focusDepth;
+        }
+
+        // 8. Advance: MIDI runs one cycle per note and stops; Host Sync wraps and counts.
+        position += increment;
+        if (midiMode)
+        {
+            position = std::min (position, 1.0);
+        }
+        else if (position >= 1.0)
+        {
+            position -= 1.0;
+            ++counter;
+        }
+    }
+
+    amountSmoother = amountRamp;
+    mixSmoother = mixRamp;
+    trimSmoother = trimRamp;
+    focusSmoother = focusRamp;
+    lastDuckGain = lastGain;
+    crossfadeStart = fadeStart;
+    crossfadeRemaining = fadeRemaining;
+    idle = isIdle;
+    cycleCounter = counter;
+    f = position;
+}
+
+void DuckEngine::applyWholeBand (float* const* channels, int numChannels, int start, int length) noexcept
+{
+    const float* const levels = levelScratch.data();
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* const samples = channels[ch] + start;
+        uint32_t nonFinite = 0;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float out = samples[i] * levels[i];
+            samples[i] = out;
+            nonFinite |= isNonFinite (out) ? 1u : 0u;
+        }
+
+        if (nonFinite != 0)
+            for (int i = 0; i < length; ++i)
+                if (! std::isfinite (samples[i]))
+                    samples[i] = 0.0f;
+    }
+}
+
+void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept
+{
+    const float splitCoefficient = filterCoefficient;
+    const float k = butterworthDamping;
+    const float lpA1 = 1.0f / (1.0f + splitCoefficient * (splitCoefficient + k));
+    const float lpA2 = splitCoefficient * lpA1;
+    const float lpA3 = splitCoefficient * lpA2;
+    const int splitChannels = std::min (numChannels, (int) shelfStates.size());
+
+    const float* const gains = gainScratch.data();
+    const float* const depths = depthScratch.data();
+    float* const upper = upperGainScratch.data();
+    float* const c1 = shelfA1Scratch.data();
+    float* const c2 = shelfA2Scratch.data();
+    float* const c3 = shelfA3Scratch.data();
+    float* const cm1 = shelfM1Scratch.data();
+    float* const cm2 = shelfM2Scratch.data();
+
+    // The shelf coefficients of every sample first: independent of each other, so this pass
+    // runs four samples at a time; only the filter recursion below is sequential.
+    #pragma omp simd
+    for (int i = 0; i < length; ++i)
+    {
+        const float g = gains[i];
+
+        // Focus 0: the whole band gets g; Focus 1: the band above the split is untouched.
+        const float upperGain = g + depths[i] * (1.0f - g);
+
+        // A low shelf whose DC gain (ratio) takes the lows from upperGain down to g.
+        const float safeUpper = upperGain > 1.0e-6f ? upperGain : 1.0f;
+        float ratio = upperGain > 1.0e-6f ? g / safeUpper : 1.0f;
+        ratio = ratio < 0.0001f ? 0.0001f : (ratio > 1.0f ? 1.0f : ratio);
+        const float a = std::sqrt (ratio);
+        const float gs = splitCoefficient / std::sqrt (a);
+        const float a1 = 1.0f / (1.0f + gs * (gs + k));
+
+        upper[i] = upperGain;
+        c1[i] = a1;
+        c2[i] = gs * a1;
+        c3[i] = gs * gs * a1;
+        cm1[i] = k * (a - 1.0f);
+        cm2[i] = ratio - 1.0f;
+    }
+
+    const float* const mixes = mixScratch.data();
+    const float* const trims = trimScratch.data();
+    bool blewUp = false;
+
+    // One channel's shelf and measuring low-pass for one sample. The filters are latency-bound
+    // recursions, so the caller interleaves channels to keep several of them in flight.
+    const auto filterSample = [&] (FilterState& shelf, FilterState& lp, float x, int i, double& inputEnergy, double& lowEnergy)
+    {
+        const float e = x - shelf.z2;
+        const float band = c1[i] * shelf.z1 + c2[i] * e;
+        const float low = shelf.z2 + c2[i] * shelf.z1 + c3[i] * e;
+        shelf.z1 = 2.0f * band - shelf.z1;
+        shelf.z2 = 2.0f * low - shelf.z2;
+        const float ducked = upper[i] * (x + cm1[i] * band + cm2[i] * low);
+
+        // The same structure as a plain low-pass measures the share of energy below the split.
+        const float lpE = x - lp.z2;
+        const float lpBand = lpA1 * lp.z1 + lpA2 * lpE;
+        const float lpLow = lp.z2 + lpA2 * lp.z1 + lpA3 * lpE;
+        lp.z1 = 2.0f * lpBand - lp.z1;
+        lp.z2 = 2.0f * lpLow - lp.z2;
+        lowEnergy += (double) lpLow * lpLow;
+        inputEnergy += (double) x * x;
+
+        float out = (mixes[i] * ducked + (1.0f - mixes[i]) * x) * trims[i];
+
+        if (! std::isfinite (out))
+        {
+            // A filter blow-up must not persist: this filter restarts from rest at once, every
+            // other one after the chunk.
+            out = 0.0f;
+            shelf = {};
+            lp = {};
+            blewUp = true;
+        }
+
+        return out;
+    };
+
+    int firstSingle = 0;
+
+    if (splitChannels >= 2)
+    {
+        // Stereo: both channels per sample, their states in registers.
+        FilterState shelfL = shelfStates[0], lpL = lowPassStates[0], shelfR = shelfStates[1], lpR = lowPassStates[1];
+        double inL = 0.0, lowL = 0.0, inR = 0.0, lowR = 0.0;
+        float* const left = channels[0] + start;
+        float* const right = channels[1] + start;
+
+        for (int i = 0; i < length; ++i)
+        {
+            left[i] = filterSample (shelfL, lpL, left[i], i, inL, lowL);
+            right[i] = filterSample (shelfR, lpR, right[i], i, inR, lowR);
+        }
+
+        shelfStates[0] = shelfL;
+        lowPassStates[0] = lpL;
+        shelfStates[1] = shelfR;
+        lowPassStates[1] = lpR;
+        energy.input += inL + inR;
+        energy.low += lowL + lowR;
+        firstSingle = 2;
+    }
+
+    for (int ch = firstSingle; ch < numChannels; ++ch)
+    {
+        float* const samples = channels[ch] + start;
+
+        if (ch >= splitChannels)
+        {
+            // Channels without filter state take the duck on the whole band.
+            for (int i = 0; i < length; ++i)
+            {
+                const float x = samples[i];
+                const float out = (mixes[i] * gains[i] * x + (1.0f - mixes[i]) * x) * trims[i];
+                samples[i] = std::isfinite (out) ? out : 0.0f;
+            }
+            continue;
+        }
+
+        FilterState shelf = shelfStates[(size_t) ch], lp = lowPassStates[(size_t) ch];
+        double inputEnergy = 0.0, lowEnergy = 0.0;
+
+        for (int i = 0; i < length; ++i)
+            samples[i] = filterSample (shelf, lp, samples[i], i, inputEnergy, lowEnergy);
+
+        shelfStates[(size_t) ch] = shelf;
+        lowPassStates[(size_t) ch] = lp;
+        energy.input += inputEnergy;
+        energy.low += lowEnergy;
+    }
+
+    if (blewUp)
+        clearFocusStates();
+}
+
 void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
 {
     const auto* midiBuffer = pendingMidi;
@@ -228,7 +522,7 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     const int numSamples = block.getNumSamples();
     const int numChannels = block.getNumChannels();
 
-    if (numSamples <= 0 || numChannels <= 0)
+    if (numSamples <= 0 || numChannels <= 0 || gainScratch.empty()) // empty, or never prepared
         return;
 
     // 1. Smoother targets
@@ -323,162 +617,56 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     // 16. MIDI note-ons of this sub-block (Host Sync ignores MIDI entirely)
     NoteOnCursor notes (midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
 
-    const float splitCoefficient = filterCoefficient;
-    const float k = butterworthDamping;
-    const float lpA1 = 1.0f / (1.0f + splitCoefficient * (splitCoefficient + k));
-    const float lpA2 = splitCoefficient * lpA1;
-    const float lpA3 = splitCoefficient * lpA2;
-    const int splitChannels = focusActive ? std::min (numChannels, (int) shelfStates.size()) : 0;
-    const int bufferedSamples = (int) duckGainBuffer.size();
+    CycleTiming timing;
+    timing.increment = increment;
+    timing.offsetCycles = offsetCycles;
+    timing.grooveShift = grooveShift;
+    timing.invertShift = invertShift;
+    timing.invert = invert;
+    timing.midiMode = midiMode;
+
+    // Per chunk of at most the prepared block: first the gains of every sample (the timing
+    // state is inherently sequential), then the channels, which for the whole band is a
+    // plain vectorisable multiply.
     auto* const* channels = block.getArrayOfWritePointers();
-    double sumInputSquares = 0.0, sumLowSquares = 0.0;
+    const int chunkLength = (int) gainScratch.size();
+    SplitEnergy energy;
 
-    // Hot state lives in locals for the loop: stores to the audio channels could otherwise alias
-    // these members and force a reload on every sample.
-    auto amountRamp = amountSmoother, mixRamp = mixSmoother, trimRamp = trimSmoother, focusRamp = focusSmoother;
-    float lastGain = lastDuckGain, fadeStart = crossfadeStart;
-    int fadeRemaining = crossfadeRemaining;
-    const int fadeLength = crossfadeLength;
-    const float fadeScale = 1.0f / (float) fadeLength;
-    bool isIdle = idle;
-    int64_t counter = cycleCounter;
-    float* const duckGains = duckGainBuffer.data();
-    float* const trimGains = trimGainBuffer.data();
-
-    const auto startFade = [&] { fadeRemaining = fadeLength; fadeStart = lastGain; };
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += chunkLength)
     {
-        // 1. MIDI retrigger: several note-ons on one sample retrigger once.
-        if (notes.position >= 0 && i >= notes.position)
-        {
-            notes.consumeUpTo (i);
-            ++counter;
-            startFade();
-            f = 0.0;
-        }
+        const int length = std::min (chunkLength, numSamples - start);
+        const bool steady = ! amountSmoother.isSmoothing() && ! mixSmoother.isSmoothing()
+                         && ! trimSmoother.isSmoothing() && ! focusSmoother.isSmoothing();
 
-        // 2. Smoothed parameters
-        const float amount = amountRamp.getNextValue();
-        const float mix = mixRamp.getNextValue();
-        const float trim = trimRamp.getNextValue();
-        const float focusDepth = focusRamp.getNextValue();
-
-        // 3. Duck gain
-        float g;
-        if (midiMode && f >= 1.0)
+        if (focusActive)
         {
-            if (! isIdle)
-                startFade();
-            isIdle = true;
-            g = invert ? 1.0f - amount : 1.0f;
+            if (steady)
+                computeGains<true, true> (start, length, notes, timing, f);
+            else
+                computeGains<true, false> (start, length, notes, timing, f);
+
+            applyFocusSplit (channels, numChannels, start, length, energy);
         }
         else
         {
-            isIdle = false;
-            g = 1.0f - reductionAt (f, offsetCycles, grooveShift, invertShift, invert, midiMode) * amount;
-        }
-
-        // 4. Crossfade (smoothstep from the gain before the event)
-        if (fadeRemaining > 0)
-        {
-            const float r = 1.0f - (float) fadeRemaining * fadeScale;
-            g = fadeStart + (g - fadeStart) * r * r * (3.0f - 2.0f * r);
-            --fadeRemaining;
-        }
-
-        lastGain = g;
-
-        // 6. Gains the output stage and the meters need
-        if (i < bufferedSamples)
-        {
-            duckGains[i] = std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f);
-            trimGains[i] = trim;
-        }
-
-        // 7. Duck (whole band, or with Focus fully below the split and partly above it), mix, trim
-        const float upperGain = g + focusDepth * (1.0f - g);
-        float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f, m1 = 0.0f, m2 = 0.0f;
-
-        if (splitChannels > 0)
-        {
-            // A low shelf whose DC gain (ratio) takes the lows from upperGain down to g.
-            const float ratio = upperGain > 1.0e-6f ? std::clamp (g / upperGain, 0.0001f, 1.0f) : 1.0f;
-            const float a = std::sqrt (ratio);
-            const float gs = splitCoefficient / std::sqrt (a);
-            a1 = 1.0f / (1.0f + gs * (gs + k));
-            a2 = gs * a1;
-            a3 = gs * a2;
-            m1 = k * (a - 1.0f);
-            m2 = ratio - 1.0f;
-        }
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float& sample = channels[ch][i];
-            const float x = sample;
-            float ducked;
-
-            if (ch < splitChannels)
-            {
-                auto& shelf = shelfStates[(size_t) ch];
-                const float e = x - shelf.z2;
-                const float band = a1 * shelf.z1 + a2 * e;
-                const float low = shelf.z2 + a2 * shelf.z1 + a3 * e;
-                shelf.z1 = 2.0f * band - shelf.z1;
-                shelf.z2 = 2.0f * low - shelf.z2;
-                ducked = upperGain * (x + m1 * band + m2 * low);
-
-                // The same structure as a plain low-pass measures the share of energy below the split.
-                auto& lp = lowPassStates[(size_t) ch];
-                const float lpE = x - lp.z2;
-                const float lpBand = lpA1 * lp.z1 + lpA2 * lpE;
-                const float lpLow = lp.z2 + lpA2 * lp.z1 + lpA3 * lpE;
-                lp.z1 = 2.0f * lpBand - lp.z1;
-                lp.z2 = 2.0f * lpLow - lp.z2;
-                sumLowSquares += (double) lpLow * lpLow;
-                sumInputSquares += (double) x * x;
-            }
+            if (steady)
+                computeGains<false, true> (start, length, notes, timing, f);
             else
-            {
-                ducked = g * x;
-            }
+                computeGains<false, false> (start, length, notes, timing, f);
 
-            float out = (mix * ducked + (1.0f - mix) * x) * trim;
-
-            if (! std::isfinite (out))
-            {
-                // A filter blow-up must not persist.
-                out = 0.0f;
-                if (focusActive)
-                    clearFocusStates();
-            }
-
-            sample = out;
+            applyWholeBand (channels, numChannels, start, length);
         }
 
-        // 8. Advance: MIDI runs one cycle per note and stops; Host Sync wraps and counts.
-        f += increment;
-        if (midiMode)
+        // The output stage and the meters read the gains of the block's first samples.
+        const int buffered = std::min (length, (int) duckGainBuffer.size() - start);
+        if (buffered > 0)
         {
-            f = std::min (f, 1.0);
-        }
-        else if (f >= 1.0)
-        {
-            f -= 1.0;
-            ++counter;
+            std::copy_n (mixedGainScratch.data(), buffered, duckGainBuffer.data() + start);
+            std::copy_n (trimScratch.data(), buffered, trimGainBuffer.data() + start);
         }
     }
 
-    amountSmoother = amountRamp;
-    mixSmoother = mixRamp;
-    trimSmoother = trimRamp;
-    focusSmoother = focusRamp;
-    lastDuckGain = lastGain;
-    crossfadeStart = fadeStart;
-    crossfadeRemaining = fadeRemaining;
-    idle = isIdle;
-    cycleCounter = counter;
+    const double sumInputSquares = energy.input, sumLowSquares = energy.low;
 
     if (focusActive && sumInputSquares > 1.0e-12)
     {

@@ -86,6 +86,29 @@ private:
 
     struct NoteOnCursor;
 
+    /** What every sample of a block needs to know about the cycle. */
+    struct CycleTiming
+    {
+        double increment = 0.0;
+        float offsetCycles = 0.0f, grooveShift = 0.0f, invertShift = 0.0f;
+        bool invert = false, midiMode = false;
+    };
+
+    /** Energy of the input and of its part below the split, for the low-band share. */
+    struct SplitEnergy
+    {
+        double input = 0.0, low = 0.0;
+    };
+
+    /** Pass 1: the mixed gain and trim of each sample into the scratch lists, and with Focus also
+        the plain duck gain, the mix and the focus depth. */
+    template <bool withFocusValues, bool steadyParameters>
+    void computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& phase) noexcept;
+    /** Pass 2 without Focus: every channel times (mixed gain × trim). */
+    void applyWholeBand (float* const* channels, int numChannels, int start, int length) noexcept;
+    /** Pass 2 with Focus: the low shelf per channel, then mix and trim. */
+    void applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept;
+
     void startCrossfade() noexcept;
     void updateFocus (int numSamples) noexcept;
     void updateAutoGainStatistics() noexcept;
@@ -158,5 +181,10 @@ private:
 
     std::vector<float> duckGainBuffer;
     std::vector<float> trimGainBuffer;
+
+    // Per-sample values of the chunk being processed (sized to the maximum block)
+    std::vector<float> gainScratch, mixScratch, mixedGainScratch, trimScratch, depthScratch, levelScratch;
+    // and, with Focus, the upper-band gain and the shelf coefficients of each sample
+    std::vector<float> upperGainScratch, shelfA1Scratch, shelfA2Scratch, shelfA3Scratch, shelfM1Scratch, shelfM2Scratch;
 };
 } // namespace dune

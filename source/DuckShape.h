@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace dune
 {
@@ -25,6 +26,20 @@ public:
         auto i = static_cast<int> (p);
         const float f = p - static_cast<float> (i);
         i &= tableSize - 1; // exactly 4096 (u rounding up to 1) wraps to 0
+        const int j = (i + 1) & (tableSize - 1);
+        return (1.0f - f) * table[(size_t) i] + f * table[(size_t) j];
+    }
+
+    /** The same interpolation for a position given in double precision, as the per-sample loop
+        has it; cheaper because it needs no float floor. Valid for |x| < 2^20 cycles. */
+    float lookupCycle (double x) const noexcept
+    {
+        const double shifted = x + 1048576.0; // 2^20: positive, so truncation is the floor
+        const float u = (float) (shifted - (double) static_cast<int64_t> (shifted));
+        const float p = static_cast<float> (tableSize) * u;
+        auto i = static_cast<int> (p);
+        const float f = p - static_cast<float> (i);
+        i &= tableSize - 1;
         const int j = (i + 1) & (tableSize - 1);
         return (1.0f - f) * table[(size_t) i] + f * table[(size_t) j];
     }

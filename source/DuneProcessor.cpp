@@ -1,6 +1,7 @@
 #include "DuneProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace dune
 {
@@ -14,6 +15,53 @@ namespace
         state.playing = position.getIsPlaying();
         return state;
     }
+
+    struct RepairedInput
+    {
+        float peak = 0.0f;
+        bool repaired = false;
+    };
+
+    /** Replaces NaN and infinite samples by 0 and measures the block's peak afterwards. */
+    RepairedInput repairNonFiniteSamples (juce::AudioBuffer<float>& block) noexcept
+    {
+        RepairedInput result;
+        const int numSamples = block.getNumSamples();
+
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+        {
+            float* const data = block.getWritePointer (ch);
+
+            // One vectorisable pass finds out whether anything needs repairing at all.
+            uint32_t nonFinite = 0;
+            float peak = result.peak;
+            #pragma omp simd reduction(| : nonFinite) reduction(max : peak)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                uint32_t bits;
+                std::memcpy (&bits, data + i, sizeof (bits));
+                nonFinite |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+                const float magnitude = std::abs (data[i]);
+                peak = peak < magnitude ? magnitude : peak;
+            }
+
+            if (nonFinite != 0)
+            {
+                result.repaired = true;
+                peak = result.peak;
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    if (! std::isfinite (data[i]))
+                        data[i] = 0.0f;
+                    peak = std::max (peak, std::abs (data[i]));
+                }
+            }
+
+            result.peak = peak;
+        }
+
+        return result;
+    }
 } // namespace
 
 DuneProcessor::DuneProcessor()
@@ -23,6 +71,7 @@ DuneProcessor::DuneProcessor()
       parameterTree (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     paramPointers = ParamPointers::fromTree (parameterTree);
+    factoryPresets = createFactoryPresets();
 }
 
 DuneProcessor::~DuneProcessor() = default;
@@ -41,6 +90,9 @@ void DuneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamples
 
     if (dryBuffer.getNumChannels() != channels || dryBuffer.getNumSamples() != blockMaximum)
         dryBuffer.setSize (channels, blockMaximum);
+
+    outputStage.reset (rate, blockMaximum, readSwitch (paramPointers.bypass), readSwitch (paramPointers.delta));
+    levelHistory.reset (rate);
 }
 
 void DuneProcessor::releaseResources()
@@ -122,34 +174,165 @@ void DuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 void DuneProcessor::processSubBlock (juce::AudioBuffer<float>& block, const juce::AudioPlayHead::PositionInfo& position,
                                      const juce::MidiBuffer& midiMessages, int startOffset) noexcept
 {
-    engine.setParameters (readParamSnapshot (paramPointers));
+    const int numSamples = block.getNumSamples();
+    const int numChannels = block.getNumChannels();
+
+    // Non-finite input becomes silence before anything else sees it.
+    const auto input = repairNonFiniteSamples (block);
+    if (input.repaired)
+        nonFiniteRepaired.exchange (true);
+
+    outputStage.updateSignalHold (input.peak, numSamples);
+
+    const int dryChannels = std::min (dryBuffer.getNumChannels(), numChannels);
+    const int drySamples = std::min (dryBuffer.getNumSamples(), numSamples);
+    for (int ch = 0; ch < dryChannels; ++ch)
+        dryBuffer.copyFrom (ch, 0, block, ch, 0, drySamples);
+
+    const auto snapshot = readParamSnapshot (paramPointers);
+    engine.setParameters (snapshot);
     engine.setTransport (transportFrom (position));
     engine.setMidiInput (&midiMessages, startOffset);
     engine.process (block);
 
     const auto bpm = position.getBpm();
     hostBpm.exchange (bpm.hasValue() && std::isfinite (*bpm) ? *bpm : 120.0);
+
+    OutputSwitches switches;
+    switches.bypass = readSwitch (paramPointers.bypass);
+    switches.delta = readSwitch (paramPointers.delta);
+    switches.autoGain = readSwitch (paramPointers.autoGain);
+    switches.duckActive = ! (snapshot.triggerMode == TriggerMode::midi && engine.isMidiIdle() && ! snapshot.invert);
+
+    EngineOutputs engineOutputs;
+    engineOutputs.duckGains = engine.getDuckGains().data();
+    engineOutputs.trimGains = engine.getTrimGains().data();
+    engineOutputs.numGains = (int) std::min (engine.getDuckGains().size(), engine.getTrimGains().size());
+    engineOutputs.focusActive = engine.isFocusActive();
+    engineOutputs.makeupEstimate = engine.getMakeupEstimate();
+    engineOutputs.minimumGainEstimate = engine.getMinimumGainEstimate();
+
+    // The history freezes once the input has been silent for a while.
+    LevelHistory* history = &levelHistory;
+    if (! outputStage.isSignalPresent())
+    {
+        levelHistory.discardColumn();
+        history = nullptr;
+    }
+
+    const float blockOutputPeak = outputStage.process (block, dryBuffer, engineOutputs, switches, input.peak, history);
+
+    if (numSamples > 0 && numChannels > 0)
+    {
+        inputPeak.exchange (input.peak);
+        outputPeak.exchange (blockOutputPeak);
+        inputRms.exchange (outputStage.getInputRms());
+        outputRms.exchange (outputStage.getOutputRms());
+    }
+    signalPresent.exchange (outputStage.isSignalPresent());
 }
 
-int DuneProcessor::getNumPrograms()                    { return 1; }
-int DuneProcessor::getCurrentProgram()                 { return selectedPreset.load(); }
-void DuneProcessor::setCurrentProgram (int)            {}
-const juce::String DuneProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
+// Presets and saved settings ----------------------------------------------------------------
+
+namespace
+{
+    /** After a preset choice in the editor, hosts often echo a program change back (sometimes
+        for a stale program); within this window only the editor's own choice gets through. */
+    constexpr juce::uint32 hostEchoGuardMs = 750;
+} // namespace
+
+int DuneProcessor::getNumPrograms()
+{
+    return std::max (1, static_cast<int> (factoryPresets.size()));
+}
+
+int DuneProcessor::getCurrentProgram()
+{
+    return selectedPreset.load();
+}
+
+void DuneProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || index >= static_cast<int> (factoryPresets.size()))
+        return;
+
+    // Unsigned difference: stays correct when the counter wraps around.
+    const juce::uint32 sinceEditorChoice = millisecondClock() - lastEditorPresetTime.load();
+
+    if (index != lastEditorPreset.load() && sinceEditorChoice < hostEchoGuardMs)
+        return;
+
+    selectedPreset.exchange (index);
+    applyPreset (index);
+}
+
+const juce::String DuneProcessor::getProgramName (int index)
+{
+    if (index < 0 || index >= static_cast<int> (factoryPresets.size()))
+        return {};
+
+    return factoryPresets[static_cast<size_t> (index)].name;
+}
+
+bool DuneProcessor::applyPreset (int index)
+{
+    if (index < 0 || index >= static_cast<int> (factoryPresets.size()))
+        return false;
+
+    applyFactoryPreset (factoryPresets[static_cast<size_t> (index)], parameterTree);
+    return true;
+}
+
+void DuneProcessor::selectPresetFromEditor (int index)
+{
+    if (index < 0 || index >= static_cast<int> (factoryPresets.size()))
+        return;
+
+    lastEditorPreset.exchange (index);
+    lastEditorPresetTime.exchange (millisecondClock());
+    selectedPreset.exchange (index);
+    applyPreset (index);
+}
+
+void DuneProcessor::setUiScale (float scale)               { uiScale.exchange (limitUiScale (scale)); }
+void DuneProcessor::setGrResponseMs (float milliseconds)   { grResponseMs.exchange (limitResponseMs (milliseconds)); }
+void DuneProcessor::setOutResponseMs (float milliseconds)  { outResponseMs.exchange (limitResponseMs (milliseconds)); }
+
+void DuneProcessor::setMillisecondClock (MillisecondClock clock)
+{
+    if (clock != nullptr)
+        millisecondClock = std::move (clock);
+}
 
 void DuneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameterTree.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    SavedSettings settings;
+    settings.selectedPreset = selectedPreset.load();
+    settings.uiScale = uiScale.load();
+    settings.grResponseMs = grResponseMs.load();
+    settings.outResponseMs = outResponseMs.load();
+
+    writeSavedState (parameterTree, settings, destData);
 }
 
 void DuneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
+    // Everything is parsed and checked first; only a state that passed is applied, and
+    // applying it cannot fail, so the processor is never left half restored.
+    auto restored = readSavedState (data, sizeInBytes, parameterTree, selectedPreset.load(),
+                                    static_cast<int> (factoryPresets.size()));
+
+    if (! restored.has_value())
         return;
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameterTree.state.getType()))
-            parameterTree.replaceState (juce::ValueTree::fromXml (*xml));
+    // The saved parameter values are restored as they were; the preset is not re-applied.
+    selectedPreset.exchange (restored->settings.selectedPreset);
+    lastEditorPreset.exchange (restored->settings.selectedPreset);
+    setUiScale (restored->settings.uiScale);
+    setGrResponseMs (restored->settings.grResponseMs);
+    setOutResponseMs (restored->settings.outResponseMs);
+
+    parameterTree.replaceState (restored->tree);
 }
 } // namespace dune
 

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "DuckEngine.h"
+#include "FactoryPresets.h"
+#include "LevelHistory.h"
+#include "OutputStage.h"
 #include "Parameters.h"
+#include "SavedState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 namespace dune
 {
@@ -44,10 +50,22 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // What the editor reads on its timer (written by the audio thread, never locked).
     /** Set when a host block was longer than announced and had to be split; read-and-clear. */
     bool takeBlockSplitOccurred() noexcept { return blockSplitOccurred.exchange (false); }
+    /** Set when non-finite input samples were replaced by silence; read-and-clear. */
+    bool takeNonFiniteRepaired() noexcept  { return nonFiniteRepaired.exchange (false); }
 
-    EngineSnapshot getEngineSnapshot() const noexcept { return engine.getEngineSnapshot(); }
+    float getInputPeak() const noexcept   { return inputPeak.load(); }
+    float getInputRms() const noexcept    { return inputRms.load(); }
+    float getOutputPeak() const noexcept  { return outputPeak.load(); }
+    float getOutputRms() const noexcept   { return outputRms.load(); }
+    bool isSignalPresent() const noexcept { return signalPresent.load(); }
+    double getHostBpm() const noexcept    { return hostBpm.load(); }
+
+    EngineSnapshot getEngineSnapshot() const noexcept   { return engine.getEngineSnapshot(); }
+    HistorySnapshot getHistorySnapshot() const noexcept { return levelHistory.getSnapshot(); }
+    int32_t getHistoryWriteCount() const noexcept       { return levelHistory.getWriteCount(); }
 
     juce::AudioProcessorValueTreeState parameterTree;
 
@@ -59,10 +77,50 @@ private:
     DuckEngine engine;
     juce::AudioBuffer<float> dryBuffer;
     int preparedMaxBlock = 0;
+    OutputStage outputStage;
 
+    // Published for the editor
+    std::atomic<float> inputPeak { 0.0f }, inputRms { 0.0f }, outputPeak { 0.0f }, outputRms { 0.0f };
+    std::atomic<bool> signalPresent { false };
+    std::atomic<bool> nonFiniteRepaired { false };
     std::atomic<bool> blockSplitOccurred { false };
     std::atomic<double> hostBpm { 120.0 };
+    LevelHistory levelHistory;
     std::atomic<int> selectedPreset { 0 };
+
+    // Presets and saved settings ------------------------------------------------------------
+public:
+    /** Applies factory preset `index` to the parameters; false when the index is out of range. */
+    bool applyPreset (int index);
+
+    /** The editor's preset selector. Remembers the choice and when it was made, so that a host
+        echoing a program change for another preset shortly afterwards cannot undo it. */
+    void selectPresetFromEditor (int index);
+
+    /** Editor settings saved with the project; each setter clamps and replaces non-finite values. */
+    void setUiScale (float scale);
+    void setGrResponseMs (float milliseconds);
+    void setOutResponseMs (float milliseconds);
+
+    float getUiScale() const noexcept       { return uiScale.load(); }
+    float getGrResponseMs() const noexcept  { return grResponseMs.load(); }
+    float getOutResponseMs() const noexcept { return outResponseMs.load(); }
+
+    const std::vector<FactoryPreset>& getFactoryPresets() const noexcept { return factoryPresets; }
+
+    /** The millisecond counter behind the program-change guard (the framework's by default);
+        tests install their own so they can step time without sleeping. */
+    using MillisecondClock = std::function<juce::uint32()>;
+    void setMillisecondClock (MillisecondClock clock);
+
+private:
+    std::vector<FactoryPreset> factoryPresets;
+    std::atomic<float> uiScale { kDefaultUiScale };
+    std::atomic<float> grResponseMs { kDefaultResponseMs };
+    std::atomic<float> outResponseMs { kDefaultResponseMs };
+    std::atomic<int> lastEditorPreset { 0 };
+    std::atomic<juce::uint32> lastEditorPresetTime { 0 };
+    MillisecondClock millisecondClock { [] { return juce::Time::getMillisecondCounter(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuneProcessor)
 };

@@ -49,6 +49,39 @@ void LevelHistory::writeColumn() noexcept
     discardColumn();
 }
 
+void LevelHistory::addFrames (const float* dryPower, const float* outPower, const float* dryPeak, const float* outPeak,
+                              const float* gain, int numFrames, int numChannels) noexcept
+{
+    for (int first = 0; first < numFrames;)
+    {
+        const int count = std::min (numFrames - first, samplesPerColumn - columnSamples);
+        double inSum = 0.0, outSum = 0.0;
+        float inPeak = columnInPeak, outPeakValue = columnOutPeak, lowestGain = minimumGain;
+
+        #pragma omp simd reduction(+ : inSum, outSum) reduction(max : inPeak, outPeakValue) reduction(min : lowestGain)
+        for (int i = first; i < first + count; ++i)
+        {
+            inSum += dryPower[i];
+            outSum += outPower[i];
+            inPeak = std::max (inPeak, dryPeak[i]);
+            outPeakValue = std::max (outPeakValue, outPeak[i]);
+            lowestGain = std::min (lowestGain, gain[i]);
+        }
+
+        inSquaresSum += inSum;
+        outSquaresSum += outSum;
+        columnInPeak = inPeak;
+        columnOutPeak = outPeakValue;
+        minimumGain = lowestGain;
+        squaredValues += (int64_t) count * numChannels;
+        columnSamples += count;
+        first += count;
+
+        if (columnSamples >= samplesPerColumn)
+            writeColumn();
+    }
+}
+
 HistorySnapshot LevelHistory::getSnapshot() const noexcept
 {
     HistorySnapshot snapshot;

@@ -38,20 +38,10 @@ public:
     /** Drops the half-built column (the input has been silent for a while). */
     void discardColumn() noexcept;
 
-    /** Adds one sample frame: per-channel sums of squares, largest absolute values over the
-        channels, the number of channels and the gain shown for this sample (1 = no reduction). */
-    void addFrame (double drySquares, double outSquares, float dryPeak, float outPeak, int numChannels, float gain) noexcept
-    {
-        inSquaresSum += drySquares;
-        outSquaresSum += outSquares;
-        squaredValues += numChannels;
-        columnInPeak = dryPeak > columnInPeak ? dryPeak : columnInPeak;
-        columnOutPeak = outPeak > columnOutPeak ? outPeak : columnOutPeak;
-        minimumGain = gain < minimumGain ? gain : minimumGain;
-
-        if (++columnSamples >= samplesPerColumn)
-            writeColumn();
-    }
+    /** Adds frames: per frame the sum over channels of the squared dry and output samples, the
+        largest absolute dry and output sample, and the gain shown (1 = no reduction). */
+    void addFrames (const float* dryPower, const float* outPower, const float* dryPeak, const float* outPeak,
+                    const float* gain, int numFrames, int numChannels) noexcept;
 
     HistorySnapshot getSnapshot() const noexcept;
 

@@ -13,12 +13,12 @@ namespace
     const float makeupPeakLimit = std::pow (10.0f, -0.015f);
 } // namespace
 
-void OutputStage::reset (double newSampleRate, bool bypassOn, bool deltaOn) noexcept
+void OutputStage::reset (double newSampleRate, int maximumBlock, bool bypassOn, bool deltaOn)
 {
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
 
     bypassMix.reset (sampleRate, 0.01);
-    bypassMix.setCurrentAndTargetValue (bypassOn ? 1.0f : 0.0f); // no fade at start-up
+    bypassMix.setCurrentAndTargetValue (bypassOn ? 1.0f : 0.0f);
     deltaMix.reset (sampleRate, 0.01);
     deltaMix.setCurrentAndTargetValue (deltaOn ? 1.0f : 0.0f);
     autoGainMakeup.reset (sampleRate, 0.15);
@@ -29,6 +29,17 @@ void OutputStage::reset (double newSampleRate, bool bypassOn, bool deltaOn) noex
     clipGuardLength = std::max (1, (int) std::floor (0.01 * sampleRate));
     signalHoldRemaining = 0;
     inputMeanSquare = outputMeanSquare = 0.0;
+
+    const int chunk = std::max (1, maximumBlock);
+    smoothingAlpha = 1.0 - std::exp (-1.0 / (0.3 * sampleRate)); // 300 ms
+    decayPowers.resize ((size_t) chunk + 1);
+    for (int j = 0; j <= chunk; ++j)
+        decayPowers[(size_t) j] = std::pow (1.0 - smoothingAlpha, chunk - j);
+
+    for (auto* scratch : { &framePowerIn, &framePowerOut, &frameDryPeak, &frameOutPeak, &historyGain,
+                           &bypassScratch, &deltaScratch, &makeupScratch, &trimUndoScratch, &clipScratch,
+                           &madeUpScratch, &zeroScratch })
+        scratch->assign ((size_t) chunk, 0.0f);
 }
 
 void OutputStage::updateSignalHold (float blockInputPeak, int numSamples) noexcept
@@ -45,8 +56,9 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
 {
     const int numSamples = block.getNumSamples();
     const int numChannels = block.getNumChannels();
+    const int chunkLength = (int) historyGain.size();
 
-    if (numSamples <= 0 || numChannels <= 0)
+    if (numSamples <= 0 || numChannels <= 0 || chunkLength == 0)
         return 0.0f;
 
     bypassMix.setTargetValue (switches.bypass ? 1.0f : 0.0f);
@@ -61,23 +73,77 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
     }
     autoGainMakeup.setTargetValue (makeupTarget);
 
-    const float* duckGains = engine.duckGains;
-    const float* trimGains = engine.trimGains;
-    const int bufferedSamples = duckGains != nullptr && trimGains != nullptr ? engine.numGains : 0;
-    const int dryChannels = std::min (dry.getNumChannels(), numChannels);
-    const bool drySized = dry.getNumSamples() >= numSamples;
-    const double alpha = 1.0 - std::exp (-1.0 / (0.3 * sampleRate)); // 300 ms
-    const double channelScale = 1.0 / numChannels;
-
     auto* const* out = block.getArrayOfWritePointers();
+    const int dryChannels = dry.getNumSamples() >= numSamples ? std::min (dry.getNumChannels(), numChannels) : 0;
     const auto* const* dryData = dry.getArrayOfReadPointers();
     float outputPeak = 0.0f;
 
-    // Hot state in locals: stores to the audio channels could otherwise alias these members.
+    for (int start = 0; start < numSamples; start += chunkLength)
+    {
+        const int length = std::min (chunkLength, numSamples - start);
+
+        EngineOutputs chunkGains = engine;
+        chunkGains.duckGains = engine.duckGains != nullptr ? engine.duckGains + std::min (start, engine.numGains) : nullptr;
+        chunkGains.trimGains = engine.trimGains != nullptr ? engine.trimGains + std::min (start, engine.numGains) : nullptr;
+        chunkGains.numGains = std::max (0, engine.numGains - start);
+
+        float* chunkOut[64];
+        const float* chunkDry[64];
+        const int channels = std::min (numChannels, 64);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            chunkOut[ch] = out[ch] + start;
+            chunkDry[ch] = ch < dryChannels ? dryData[ch] + start : nullptr;
+        }
+
+        mix (chunkOut, chunkDry, channels, std::min (dryChannels, channels), length, chunkGains);
+        outputPeak = std::max (outputPeak, measure (chunkOut, chunkDry, channels, std::min (dryChannels, channels),
+                                                    length, history));
+    }
+
+    inputPeakHold = std::max (inputPeakHold * (float) std::exp (-numSamples / (0.3 * sampleRate)), blockInputPeak);
+    if (! std::isfinite (inputPeakHold))
+        inputPeakHold = 0.0f;
+
+    if (! std::isfinite (inputMeanSquare))
+        inputMeanSquare = 0.0;
+    if (! std::isfinite (outputMeanSquare))
+        outputMeanSquare = 0.0;
+
+    return outputPeak;
+}
+
+void OutputStage::mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
+                       const EngineOutputs& engine) noexcept
+{
+    const float* duckGains = engine.duckGains;
+    const float* trimGains = engine.trimGains;
+    const int bufferedSamples = duckGains != nullptr && trimGains != nullptr ? std::min (engine.numGains, numSamples) : 0;
+    float* const shownGain = historyGain.data();
+
+    // The common case: nothing fading, no makeup, no Delta, no Bypass, no Focus guard. The output
+    // is the engine's output unchanged and the history shows the duck gain.
+    const bool steady = ! bypassMix.isSmoothing() && ! deltaMix.isSmoothing() && ! autoGainMakeup.isSmoothing();
+    if (steady && ! engine.focusActive && bypassMix.getCurrentValue() == 0.0f
+        && deltaMix.getCurrentValue() == 0.0f && autoGainMakeup.getCurrentValue() == 1.0f)
+    {
+        std::copy_n (duckGains != nullptr ? duckGains : shownGain, bufferedSamples, shownGain);
+        std::fill (shownGain + bufferedSamples, shownGain + numSamples, 1.0f);
+        clipGuardRemaining = std::max (0, clipGuardRemaining - numSamples);
+        return;
+    }
+
+    // Pass 1, sample by sample: the ramps, the clip guard and the gain the history shows.
+    // Hot state in locals: stores to the scratch lists could otherwise alias these members.
     auto bypassRamp = bypassMix, deltaRamp = deltaMix, makeupRamp = autoGainMakeup;
     int guardRemaining = clipGuardRemaining;
-    double inputMs = inputMeanSquare, outputMs = outputMeanSquare;
     const bool focusActive = engine.focusActive;
+    float* const bypassValues = bypassScratch.data();
+    float* const deltaValues = deltaScratch.data();
+    float* const makeupValues = makeupScratch.data();
+    float* const trimUndo = trimUndoScratch.data();
+    float* const clipping = clipScratch.data();
+    bool anyClip = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -108,56 +174,117 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
         }
         const bool clip = h > 1.0f || guard;
 
-        double drySquares = 0.0, outSquares = 0.0;
-        float dryFramePeak = 0.0f, outFramePeak = 0.0f;
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const float d = ch < dryChannels && drySized ? dryData[ch][i] : 0.0f;
-            const float w = out[ch][i];
-            float p = h * w;
-
-            if (clip)
-                p = softClip (p);
-
-            if (e > 0.0f)
-                p += (d - w * k - p) * e;
-
-            const float o = b * d + (1.0f - b) * p;
-            out[ch][i] = o;
-
-            drySquares += (double) d * d;
-            outSquares += (double) o * o;
-            dryFramePeak = std::max (dryFramePeak, std::abs (d));
-            outFramePeak = std::max (outFramePeak, std::abs (o));
-        }
-
-        inputMs += (drySquares * channelScale - inputMs) * alpha;
-        outputMs += (outSquares * channelScale - outputMs) * alpha;
-        outputPeak = std::max (outputPeak, outFramePeak);
+        bypassValues[i] = b;
+        deltaValues[i] = e;
+        makeupValues[i] = h;
+        trimUndo[i] = k;
+        clipping[i] = clip ? 1.0f : 0.0f;
+        anyClip = anyClip || clip;
 
         // A bypassed signal shows no gain reduction in the history.
-        if (history != nullptr)
-            history->addFrame (drySquares, outSquares, dryFramePeak, outFramePeak, numChannels,
-                               1.0f - (1.0f - duckGain) * (1.0f - b));
+        shownGain[i] = 1.0f - (1.0f - duckGain) * (1.0f - b);
     }
 
     bypassMix = bypassRamp;
     deltaMix = deltaRamp;
     autoGainMakeup = makeupRamp;
     clipGuardRemaining = guardRemaining;
-    inputMeanSquare = inputMs;
-    outputMeanSquare = outputMs;
 
-    inputPeakHold = std::max (inputPeakHold * (float) std::exp (-numSamples / (0.3 * sampleRate)), blockInputPeak);
-    if (! std::isfinite (inputPeakHold))
-        inputPeakHold = 0.0f;
+    // Pass 2, channel by channel: makeup, the clipper where it is on, then Delta and Bypass as
+    // cross-fades (with e = 0 and b = 0 they leave the sample exactly as it is).
+    float* const made = madeUpScratch.data();
 
-    if (! std::isfinite (inputMeanSquare))
-        inputMeanSquare = 0.0;
-    if (! std::isfinite (outputMeanSquare))
-        outputMeanSquare = 0.0;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* const samples = out[ch];
+        const float* const d = ch < dryChannels ? dry[ch] : zeroScratch.data();
 
-    return outputPeak;
+        uint32_t overCeiling = 0;
+        #pragma omp simd reduction(| : overCeiling)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float p = makeupValues[i] * samples[i];
+            made[i] = p;
+            overCeiling |= (clipping[i] > 0.0f && std::abs (p) > clipCeiling) ? 1u : 0u;
+        }
+
+        if (anyClip && overCeiling != 0)
+            for (int i = 0; i < numSamples; ++i)
+                if (clipping[i] > 0.0f)
+                    made[i] = softClip (made[i]);
+
+        #pragma omp simd
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float w = samples[i];
+            const float p = made[i] + (d[i] - w * trimUndo[i] - made[i]) * deltaValues[i];
+            samples[i] = bypassValues[i] * d[i] + (1.0f - bypassValues[i]) * p;
+        }
+    }
+}
+
+float OutputStage::measure (float* const* out, const float* const* dry, int numChannels, int dryChannels,
+                            int length, LevelHistory* history) noexcept
+{
+    float* const powerIn = framePowerIn.data();
+    float* const powerOut = framePowerOut.data();
+    float* const dryPeak = frameDryPeak.data();
+    float* const outPeak = frameOutPeak.data();
+
+    std::fill (powerIn, powerIn + length, 0.0f);
+    std::fill (powerOut, powerOut + length, 0.0f);
+    std::fill (dryPeak, dryPeak + length, 0.0f);
+    std::fill (outPeak, outPeak + length, 0.0f);
+
+    for (int ch = 0; ch < dryChannels; ++ch)
+    {
+        const float* d = dry[ch];
+        #pragma omp simd
+        for (int i = 0; i < length; ++i)
+        {
+            const float magnitude = std::abs (d[i]), held = dryPeak[i];
+            powerIn[i] += d[i] * d[i];
+            dryPeak[i] = held < magnitude ? magnitude : held; // a select, so the loop vectorises
+        }
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const float* o = out[ch];
+        #pragma omp simd
+        for (int i = 0; i < length; ++i)
+        {
+            const float magnitude = std::abs (o[i]), held = outPeak[i];
+            powerOut[i] += o[i] * o[i];
+            outPeak[i] = held < magnitude ? magnitude : held;
+        }
+    }
+
+    float peak = 0.0f;
+    #pragma omp simd reduction(max : peak)
+    for (int i = 0; i < length; ++i)
+        peak = std::max (peak, outPeak[i]);
+
+    // The one-pole smoother over the chunk as one weighted sum:
+    // ms(n) = (1 − α)^n ms(0) + α Σ (1 − α)^(n − 1 − i) p(i).
+    const int chunk = (int) decayPowers.size() - 1;
+    const double* weights = decayPowers.data() + (chunk - length + 1);
+    double weightedIn = 0.0, weightedOut = 0.0;
+    #pragma omp simd reduction(+ : weightedIn, weightedOut)
+    for (int i = 0; i < length; ++i)
+    {
+        weightedIn += weights[i] * (double) powerIn[i];
+        weightedOut += weights[i] * (double) powerOut[i];
+    }
+
+    const double decay = decayPowers[(size_t) (chunk - length)];
+    const double scale = smoothingAlpha / numChannels;
+    inputMeanSquare = decay * inputMeanSquare + scale * weightedIn;
+    outputMeanSquare = decay * outputMeanSquare + scale * weightedOut;
+
+    if (history != nullptr)
+        history->addFrames (powerIn, powerOut, dryPeak, outPeak, historyGain.data(), length, numChannels);
+
+    return peak;
 }
 } // namespace dune

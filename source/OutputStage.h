@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <vector>
 
 namespace dune
 {
@@ -29,15 +30,16 @@ struct OutputSwitches
 
 /** Everything after the duck: Auto-Gain makeup guarded by a soft clipper, Delta (what the duck
     and Mix remove), the click-free Bypass, and the level measurements taken on the way.
-    Plain value-type code for the audio thread: no allocation, no locks. */
+    Plain value-type code for the audio thread: allocates only in reset(), never locks. */
 class OutputStage
 {
 public:
     /** Ceiling of the soft clipper: −0.1 dBFS. */
     static constexpr float clipCeiling = 0.98855309f;
 
-    /** Rests the stage for a new sample rate; Bypass and Delta start where their switches are. */
-    void reset (double sampleRate, bool bypassOn, bool deltaOn) noexcept;
+    /** Rests the stage for a new sample rate and block size; Bypass and Delta start where their
+        switches are (no fade at start-up). */
+    void reset (double sampleRate, int maximumBlock, bool bypassOn, bool deltaOn);
 
     /** Tracks how long ago the input last had signal; call once per block before process(). */
     void updateSignalHold (float blockInputPeak, int numSamples) noexcept;
@@ -69,6 +71,14 @@ public:
     }
 
 private:
+    /** Makeup, clipper, Delta and Bypass, sample by sample; records the gain the history shows. */
+    void mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
+              const EngineOutputs& engine) noexcept;
+
+    /** Block levels, the 300 ms mean squares and the history for one chunk; returns its output peak. */
+    float measure (float* const* out, const float* const* dry, int numChannels, int dryChannels,
+                   int length, LevelHistory* history) noexcept;
+
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> bypassMix, deltaMix, autoGainMakeup;
     float inputPeakHold = 0.0f;
@@ -76,5 +86,17 @@ private:
     int clipGuardLength = 480;
     double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
     int signalHoldRemaining = 0;
+
+    // decayPowers[j] = (1 − α)^(M − j) for the 300 ms smoothing, j = 0 … M (M = chunk length):
+    // a whole chunk of the one-pole smoother becomes one weighted sum.
+    std::vector<double> decayPowers;
+    double smoothingAlpha = 0.0;
+
+    // Per-frame values of the chunk being measured, and the gain the history shows per sample.
+    std::vector<float> framePowerIn, framePowerOut, frameDryPeak, frameOutPeak, historyGain;
+
+    // Per-sample values of the mixing passes: Bypass, Delta, makeup, trim undo, clipper on (0/1),
+    // the made-up sample, and silence for channels without a dry signal.
+    std::vector<float> bypassScratch, deltaScratch, makeupScratch, trimUndoScratch, clipScratch, madeUpScratch, zeroScratch;
 };
 } // namespace dune

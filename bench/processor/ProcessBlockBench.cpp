@@ -1,5 +1,7 @@
 // processBlock cost per stereo frame at 48 kHz with 512-sample blocks, next to the cheapest
 // possible processing of the same buffers (an in-place gain) measured in the same run.
+// Every iteration first copies fresh input into the block (timed, in every benchmark alike):
+// pausing the timer instead costs more than the copy and varies more.
 #include "DuneProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -23,11 +25,19 @@ void setRaw (dune::DuneProcessor& processor, const char* id, float plainValue)
     processor.parameterTree.getRawParameterValue (id)->store (plainValue);
 }
 
-void fillSignal (juce::AudioBuffer<float>& buffer)
+juce::AudioBuffer<float> makeSignal()
+{
+    juce::AudioBuffer<float> signal (2, blockSize);
+    for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+            signal.setSample (ch, i, 0.4f * (float) std::sin (0.031 * i + ch));
+    return signal;
+}
+
+void refill (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& signal)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (ch, i, 0.4f * (float) std::sin (0.031 * i + ch));
+        buffer.copyFrom (ch, 0, signal, ch, 0, blockSize);
 }
 
 void runProcessBlock (benchmark::State& state,
@@ -45,6 +55,7 @@ void runProcessBlock (benchmark::State& state,
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
+    const auto signal = makeSignal();
     juce::MidiBuffer midi;
     if (withNotes)
     {
@@ -56,12 +67,10 @@ void runProcessBlock (benchmark::State& state,
     int64_t block = 0;
     for (auto _ : state)
     {
-        state.PauseTiming();
-        fillSignal (buffer);
+        refill (buffer, signal);
         head.position.setPpqPosition (ppq);
         if (perBlock)
             perBlock (processor, block);
-        state.ResumeTiming();
 
         processor.processBlock (buffer, midi);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
@@ -75,11 +84,10 @@ void runProcessBlock (benchmark::State& state,
 void BM_GainBaseline (benchmark::State& state)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
+    const auto signal = makeSignal();
     for (auto _ : state)
     {
-        state.PauseTiming();
-        fillSignal (buffer);
-        state.ResumeTiming();
+        refill (buffer, signal);
 
         for (int ch = 0; ch < 2; ++ch)
             juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), 0.7f, blockSize);
@@ -127,6 +135,28 @@ void BM_ProcessBlock_DeltaBypassCrossFading (benchmark::State& state)
     });
 }
 
+// The duck engine alone (the first stage inside processBlock), for locating the cost.
+void BM_DuckEngineOnly (benchmark::State& state)
+{
+    dune::DuckEngine engine;
+    engine.prepare (sampleRate, blockSize, 2);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const auto signal = makeSignal();
+    dune::TransportState transport { 128.0, 0.0, true };
+
+    for (auto _ : state)
+    {
+        refill (buffer, signal);
+
+        engine.setTransport (transport);
+        engine.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        transport.ppqPosition += 128.0 / 60.0 * blockSize / sampleRate;
+    }
+
+    state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
 void BM_ShapeRebuild (benchmark::State& state)
 {
     dune::DuckShape shape;
@@ -145,4 +175,5 @@ BENCHMARK (BM_ProcessBlock_MidiWithNotes);
 BENCHMARK (BM_ProcessBlock_InvertGrooveOffset);
 BENCHMARK (BM_ProcessBlock_FocusAutoGain);
 BENCHMARK (BM_ProcessBlock_DeltaBypassCrossFading);
+BENCHMARK (BM_DuckEngineOnly);
 BENCHMARK (BM_ShapeRebuild)->Unit (benchmark::kMicrosecond);

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P (Table, MakeupEstimate, ::testing::Values (
 TEST (OutputStage, autoGainIsLimitedByTheInputPeakAndOnlyActsWhileDucking)
 {
     OutputStage stage;
-    stage.reset (48000.0, false, false);
+    stage.reset (48000.0, 256, false, false);
     juce::AudioBuffer<float> dry (2, 256);
     dry.clear();
 
