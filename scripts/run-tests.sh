@@ -31,7 +31,7 @@ step "Test suites (Release)"
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B "$root/asan" "${sanitized[@]}" -DDUNE_SANITIZER=fuzzer
 asan_suites=(engine_tests processor_tests state_tests concurrency_tests)
-cmake --build "$root/asan" -j "$jobs" --target "${asan_suites[@]}" state_fuzzer
+cmake --build "$root/asan" -j "$jobs" --target "${asan_suites[@]}" state_fuzzer state_fuzz_seeds
 
 step "Sanitized suites"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -41,11 +41,12 @@ for suite in "${asan_suites[@]}"; do
 done
 
 step "Saved-state fuzzer (${fuzz_seconds} s)"
-fuzzer=$(find "$root/asan/tests" -type f -name state_fuzzer | head -n 1)
-corpus="$root/asan/fuzz-corpus"
+seeds="$root/asan/tests/fuzz/seeds"
+corpus="$root/asan/fuzz-corpus/state"
 mkdir -p "$corpus"
-"$fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    "$corpus" tests/fuzz/seeds
+"$root/asan/tests/fuzz/state_fuzz_seeds" "$seeds"
+"$root/asan/tests/fuzz/state_fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -max_len=8192 \
+    -print_final_stats=1 -artifact_prefix="$root/asan/" "$corpus" "$seeds"
 
 step "ThreadSanitizer build"
 cmake -S . -B "$root/tsan" "${sanitized[@]}" -DDUNE_SANITIZER=thread
