@@ -233,10 +233,9 @@ template <bool withFocusValues, bool steadyParameters>
 void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& f) noexcept
 {
     // Copies, so the compiler can keep them in registers across the stores below.
-    const double increment = timing.increment;
-    const bool invert = timing.invert, midiMode = timing.midiMode;
-    const double normalShift = (double) timing.offsetCycles + (double) timing.grooveShift;
-    const double invertStart = (double) shape.holdEnd() + (double) timing.invertShift;
+    const CycleTiming cycle = timing;
+    const double increment = cycle.increment;
+    const bool invert = cycle.invert, midiMode = cycle.midiMode;
 
     // Hot state lives in locals: stores to the scratch lists could otherwise alias these
     // members and force a reload on every sample.
@@ -287,16 +286,10 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             isIdle = true;
             g = invert ? 1.0f - amount : 1.0f;
         }
-        else if (invert)
-        {
-            isIdle = false;
-            const double x = midiMode ? std::max (invertStart - position, 0.0) : invertStart - position;
-            g = 1.0f - (1.0f - shape.lookupCycle (x)) * amount;
-        }
         else
         {
             isIdle = false;
-            g = 1.0f - shape.lookupCycle (position - normalShift) * amount;
+            g = 1.0f - reductionAt (position, cycle) * amount;
         }
 
         // 4. Crossfade (smoothstep from the gain before the event)
@@ -587,6 +580,13 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     if (midiMode)
         invertShift = std::max (invertShift, 0.0f);
 
+    CycleTiming timing;
+    timing.increment = increment;
+    timing.normalShift = (double) offsetCycles + (double) grooveShift;
+    timing.invertStart = (double) shape.holdEnd() + (double) invertShift;
+    timing.invert = invert;
+    timing.midiMode = midiMode;
+
     // 12. Jump detection
     const double distance = std::abs (f - phase);
     const double circularDistance = std::min (distance, 1.0 - distance);
@@ -595,8 +595,8 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
 
     if (syncedToHost && previousPlaying && ! relocation && circularDistance > 0.0)
     {
-        const float before = reductionAt (phase, offsetCycles, grooveShift, invertShift, invert, false);
-        const float after  = reductionAt (f, offsetCycles, grooveShift, invertShift, invert, false);
+        const float before = reductionAt (phase, timing);
+        const float after  = reductionAt (f, timing);
         smallJump = std::abs (after - before) * clamp01 (params.amount) > 0.01f;
     }
 
@@ -616,14 +616,6 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
 
     // 16. MIDI note-ons of this sub-block (Host Sync ignores MIDI entirely)
     NoteOnCursor notes (midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
-
-    CycleTiming timing;
-    timing.increment = increment;
-    timing.offsetCycles = offsetCycles;
-    timing.grooveShift = grooveShift;
-    timing.invertShift = invertShift;
-    timing.invert = invert;
-    timing.midiMode = midiMode;
 
     // Per chunk of at most the prepared block: first the gains of every sample (the timing
     // state is inherently sequential), then the channels, which for the whole band is a

@@ -89,8 +89,9 @@ private:
     /** What every sample of a block needs to know about the cycle. */
     struct CycleTiming
     {
-        double increment = 0.0;
-        float offsetCycles = 0.0f, grooveShift = 0.0f, invertShift = 0.0f;
+        double increment = 0.0;   // cycles per sample
+        double normalShift = 0.0; // Offset and a quarter of Groove, in cycles
+        double invertStart = 0.0; // holdEnd plus the invert shift, in cycles
         bool invert = false, midiMode = false;
     };
 
@@ -113,19 +114,19 @@ private:
     void updateFocus (int numSamples) noexcept;
     void updateAutoGainStatistics() noexcept;
     void clearFocusStates() noexcept;
+
     /** The fraction of the duck depth applied at this point of the cycle. */
-    float reductionAt (double cyclePosition, float offsetCycles, float grooveShift, float invertShift,
-                       bool invert, bool midiMode) const noexcept
+    float reductionAt (double cyclePosition, const CycleTiming& timing) const noexcept
     {
-        if (invert)
+        if (timing.invert)
         {
-            auto x = (double) shape.holdEnd() - cyclePosition + invertShift;
-            if (midiMode && x < 0.0)
+            auto x = timing.invertStart - cyclePosition;
+            if (timing.midiMode && x < 0.0)
                 x = 0.0;
-            return 1.0f - shape.lookup ((float) x); // the fraction of the gate that is closed
+            return 1.0f - shape.lookupCycle (x); // the fraction of the gate that is closed
         }
 
-        return shape.lookup ((float) (cyclePosition - offsetCycles - grooveShift));
+        return shape.lookupCycle (cyclePosition - timing.normalShift);
     }
 
     // Setup

@@ -21,27 +21,15 @@ public:
     /** Linear interpolation into the periodic table; x is in cycles and may be any value. */
     float lookup (float x) const noexcept
     {
-        const float u = x - std::floor (x);
-        const float p = static_cast<float> (tableSize) * u;
-        auto i = static_cast<int> (p);
-        const float f = p - static_cast<float> (i);
-        i &= tableSize - 1; // exactly 4096 (u rounding up to 1) wraps to 0
-        const int j = (i + 1) & (tableSize - 1);
-        return (1.0f - f) * table[(size_t) i] + f * table[(size_t) j];
+        return interpolate (x - std::floor (x));
     }
 
-    /** The same interpolation for a position given in double precision, as the per-sample loop
-        has it; cheaper because it needs no float floor. Valid for |x| < 2^20 cycles. */
+    /** The same for a position in double precision, as the per-sample loop has it; cheaper
+        because it needs no float floor. Valid for |x| < 2^20 cycles. */
     float lookupCycle (double x) const noexcept
     {
         const double shifted = x + 1048576.0; // 2^20: positive, so truncation is the floor
-        const float u = (float) (shifted - (double) static_cast<int64_t> (shifted));
-        const float p = static_cast<float> (tableSize) * u;
-        auto i = static_cast<int> (p);
-        const float f = p - static_cast<float> (i);
-        i &= tableSize - 1;
-        const int j = (i + 1) & (tableSize - 1);
-        return (1.0f - f) * table[(size_t) i] + f * table[(size_t) j];
+        return interpolate ((float) (shifted - (double) static_cast<int64_t> (shifted)));
     }
 
     bool hasBeenBuilt() const noexcept { return cachedAttack >= 0.0f; }
@@ -58,6 +46,17 @@ public:
     static float smootherstep (float t) noexcept { return t * t * t * (10.0f + t * (-15.0f + 6.0f * t)); }
 
 private:
+    /** u is the position within the cycle, 0 ≤ u ≤ 1; exactly 1 wraps to the first entry. */
+    float interpolate (float u) const noexcept
+    {
+        const float p = static_cast<float> (tableSize) * u;
+        auto i = static_cast<int> (p);
+        const float f = p - static_cast<float> (i);
+        i &= tableSize - 1;
+        const int j = (i + 1) & (tableSize - 1);
+        return (1.0f - f) * table[(size_t) i] + f * table[(size_t) j];
+    }
+
     float cachedAttack = -1.0f, cachedHold = -1.0f, cachedCurve = -1.0f, cachedMinimumAttack = -1.0f;
     double shapeSum = 0.0, shapeSumSquares = 0.0;
     float shapeMin = 0.0f, shapeMax = 0.0f;
