@@ -61,11 +61,12 @@ void LevelHistory::addFrames (const float* dryPower, const float* outPower, cons
         #pragma omp simd reduction(+ : inSum, outSum) reduction(max : inPeak, outPeakValue) reduction(min : lowestGain)
         for (int i = first; i < first + count; ++i)
         {
+            // Selects rather than std::max/min, so that the loop vectorises.
             inSum += dryPower[i];
             outSum += outPower[i];
-            inPeak = std::max (inPeak, dryPeak[i]);
-            outPeakValue = std::max (outPeakValue, outPeak[i]);
-            lowestGain = std::min (lowestGain, gain[i]);
+            inPeak = inPeak < dryPeak[i] ? dryPeak[i] : inPeak;
+            outPeakValue = outPeakValue < outPeak[i] ? outPeak[i] : outPeakValue;
+            lowestGain = gain[i] < lowestGain ? gain[i] : lowestGain;
         }
 
         inSquaresSum += inSum;

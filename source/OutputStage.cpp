@@ -263,7 +263,7 @@ float OutputStage::measure (float* const* out, const float* const* dry, int numC
     float peak = 0.0f;
     #pragma omp simd reduction(max : peak)
     for (int i = 0; i < length; ++i)
-        peak = std::max (peak, outPeak[i]);
+        peak = peak < outPeak[i] ? outPeak[i] : peak;
 
     // The one-pole smoother over the chunk as one weighted sum:
     // ms(n) = (1 − α)^n ms(0) + α Σ (1 − α)^(n − 1 − i) p(i).
