@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
 
 namespace dune::host_test
@@ -29,7 +30,15 @@ namespace
         void initialise()
         {
             if (juce == nullptr)
+            {
+               #if ! JUCE_WINDOWS
+                // Two copies of JUCE share this process (ours and the loaded module's), each
+                // with a socket-based message queue; a message posted while the other end is
+                // closing raises SIGPIPE. Hosts ignore it, and so must a test host.
+                std::signal (SIGPIPE, SIG_IGN);
+               #endif
                 juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+            }
         }
 
     private:

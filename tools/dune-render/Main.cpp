@@ -9,6 +9,7 @@
 #include "Renderer.h"
 #include "TestSignal.h"
 
+#include <csignal>
 #include <iostream>
 
 namespace
@@ -170,6 +171,12 @@ int run (const juce::StringArray& arguments)
 
 int main (int argc, char* argv[])
 {
+   #if ! JUCE_WINDOWS
+    // The loaded plug-in brings its own JUCE with a socket-based message queue; like every
+    // host, ignore SIGPIPE from a queue whose other end is closing.
+    std::signal (SIGPIPE, SIG_IGN);
+   #endif
+
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
