@@ -4,7 +4,7 @@
 
 #include "HostedDune.h"
 #include "HostedParameters.h"
-#include "ProcessingThreadAllocations.h"
+#include "support/ThreadAllocations.h"
 #include "SimulatedTransport.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ class HostedRealtime : public ::testing::TestWithParam<RealtimeCase> {};
 
 TEST_P (HostedRealtime, processingThreadNeverAllocates)
 {
-    if (! host_allocations::isActive())
+    if (! thread_allocations::isActive())
         GTEST_SKIP() << "the allocation counter is not in effect (sanitizer or valgrind owns the allocator)";
 
     const auto& c = GetParam();
@@ -97,7 +97,7 @@ TEST_P (HostedRealtime, processingThreadNeverAllocates)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    host_allocations::Counts total;
+    thread_allocations::Counts total;
     std::string firstEvents;
 
     // The host's processing thread: a thread of its own, as in a DAW, while this thread
@@ -150,15 +150,15 @@ TEST_P (HostedRealtime, processingThreadNeverAllocates)
             }
             else
             {
-                host_allocations::Counts counts;
+                thread_allocations::Counts counts;
                 {
-                    host_allocations::Window window;
+                    thread_allocations::Window window;
                     plugin->processBlock (hostBlock, midi);
                     counts = window.counts();
                 }
 
                 if ((counts.allocations > 0 || counts.frees > 0) && firstEvents.empty())
-                    firstEvents = "block " + std::to_string (block) + ":\n" + host_allocations::Window::describeRecordedEvents();
+                    firstEvents = "block " + std::to_string (block) + ":\n" + thread_allocations::Window::describeRecordedEvents();
 
                 total.allocations += counts.allocations;
                 total.frees += counts.frees;
@@ -187,24 +187,24 @@ INSTANTIATE_TEST_SUITE_P (Cases, HostedRealtime, ::testing::Values (
 
 TEST (HostedRealtimeCounter, seesAllocationsMadeInsideTheLoadedModule)
 {
-    if (! host_allocations::isActive())
+    if (! thread_allocations::isActive())
         GTEST_SKIP() << "the allocation counter is not in effect (sanitizer or valgrind owns the allocator)";
 
     // Creating a hosted instance allocates inside the module (the processor, its parameter
     // tree); the counter must see that, or a zero from the real tests would mean nothing.
     initialiseJuce();
     std::unique_ptr<juce::AudioPluginInstance> plugin;
-    host_allocations::Counts counts;
+    thread_allocations::Counts counts;
     {
         auto first = loadBuiltDune (sampleRate, preparedBlock); // loads the module once
         ASSERT_NE (first, nullptr);
 
-        host_allocations::Window window;
+        thread_allocations::Window window;
         plugin = loadBuiltDune (sampleRate, preparedBlock);
         counts = window.counts();
     }
     ASSERT_NE (plugin, nullptr);
     EXPECT_GT (counts.allocations, 100);
-    EXPECT_GT (host_allocations::Window::recordedEventsFrom ("Dune.so"), 0)
+    EXPECT_GT (thread_allocations::Window::recordedEventsFrom ("Dune.so"), 0)
         << "allocations made by code inside the module are counted";
 }

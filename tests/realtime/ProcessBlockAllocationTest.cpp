@@ -1,5 +1,5 @@
 #include "../processor/ProcessorHarness.h"
-#include "support/AllocationCounter.h"
+#include "support/ThreadAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ struct RealtimeFixture : ::testing::Test
 
     void SetUp() override
     {
-        if (! allocation_counter::isActive())
+        if (! thread_allocations::isActive())
             GTEST_SKIP() << "the allocator is replaced by a tool (valgrind or a sanitizer): nothing to count";
 
         processor.setPlayHead (&head);
@@ -41,9 +41,9 @@ struct RealtimeFixture : ::testing::Test
                 block.setSample (ch, i, level * (float) std::sin (0.05 * i + ch));
 
         {
-            allocation_counter::Scope scope;
+            thread_allocations::Window window;
             processor.processBlock (block, midi);
-            counted += scope.count();
+            counted += window.counts().allocations;
         }
 
         ppq += 124.0 / 60.0 * numSamples / 48000.0;
@@ -90,9 +90,9 @@ TEST_F (RealtimeFixture, processBlockNeverAllocates)
 
 TEST_F (RealtimeFixture, theCounterSeesAllocationsInsideTheScope)
 {
-    // Guards against a counter that cannot fail: an allocation in the scope is counted.
-    allocation_counter::Scope scope;
+    // Guards against a counter that cannot fail: an allocation in the window is counted.
+    thread_allocations::Window window;
     std::vector<float> grown (1000);
-    EXPECT_GE (scope.count(), 1);
+    EXPECT_GE (window.counts().allocations, 1);
 }
 } // namespace

@@ -1,4 +1,4 @@
-#include "ProcessingThreadAllocations.h"
+#include "ThreadAllocations.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -175,7 +175,7 @@ void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexce
 
 #endif
 
-namespace host_allocations
+namespace thread_allocations
 {
 bool isActive()
 {
@@ -259,4 +259,4 @@ int Window::recordedEventsFrom (const char* objectNameFragment)
 
     return matching;
 }
-} // namespace host_allocations
+} // namespace thread_allocations

@@ -2,7 +2,7 @@
 
 // Counts heap allocations and frees made by one thread while a window is open.
 //
-// ProcessingThreadAllocations.cpp replaces malloc, calloc, realloc, free, the aligned
+// ThreadAllocations.cpp replaces malloc, calloc, realloc, free, the aligned
 // allocators and every form of operator new and delete for the whole test executable.
 // The executable's definitions interpose those of the C and C++ runtimes, so calls made
 // inside a plug-in module loaded with dlopen() arrive here too.
@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-namespace host_allocations
+namespace thread_allocations
 {
 /** True when allocations of this process really pass through the counter. */
 bool isActive();
@@ -45,4 +45,4 @@ public:
 private:
     Counts start;
 };
-} // namespace host_allocations
+} // namespace thread_allocations
