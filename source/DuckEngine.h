@@ -64,16 +64,12 @@ public:
     bool isMidiIdle() const noexcept               { return midiIdle.load(); }
     float getMakeupEstimate() const noexcept       { return makeupEstimate; }
     float getMinimumGainEstimate() const noexcept  { return minimumGainEstimate; }
-    float getLowBandRatio() const noexcept         { return lowBandRatio; }
     /** Mix-applied duck gain and trim gain of each sample of the last block. */
     const std::vector<float>& getDuckGains() const noexcept { return duckGainBuffer; }
     const std::vector<float>& getTrimGains() const noexcept { return trimGainBuffer; }
 
     const DuckShape& getShape() const noexcept     { return shape; }
     double getPhase() const noexcept               { return phase; }
-    double getSampleRate() const noexcept          { return sampleRate; }
-    int getCrossfadeLength() const noexcept        { return crossfadeLength; }
-    float getSmoothedFocusFrequency() const noexcept { return smoothedSplitFrequency; }
 
     /** 10^(clamp(dB, −12, 12) / 20): the gain of the Output trim. */
     static float trimGainFor (float outputDb) noexcept;

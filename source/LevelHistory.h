@@ -46,7 +46,6 @@ public:
     HistorySnapshot getSnapshot() const noexcept;
 
     int32_t getWriteCount() const noexcept   { return historyWriteCount.load (std::memory_order_acquire); }
-    int32_t getWriteIndex() const noexcept   { return historyWriteIndex.load (std::memory_order_acquire); }
     int getSamplesPerColumn() const noexcept { return samplesPerColumn; }
 
     /** sampleRate / 256 rounded to nearest (ties to even), at least 1. */

@@ -3,6 +3,7 @@
 
 #include "gui/DuneVisualiser.h"
 #include "gui/Palette.h"
+#include "gui/VisualiserTestStates.h" // from tests/
 
 #include <benchmark/benchmark.h>
 
@@ -12,29 +13,11 @@ namespace
 {
 using namespace embervault::gui;
 
+/** The tests' live duck history, with Focus on so that its chip and tag are drawn too. */
 VisualiserState fullLiveHistory()
 {
-    VisualiserState s;
-
-    for (int i = 0; i < visualiserHistorySize; ++i)
-    {
-        const auto phase = (float) (i % 128) / 128.0f; // 1/4 notes at 120 bpm
-        const auto duck = phase < 0.05f ? phase / 0.05f : std::exp (-(phase - 0.05f) * 6.0f);
-        const auto gainDb = -30.0f * duck;
-        const auto gain = std::pow (10.0f, gainDb / 20.0f);
-        const auto level = 0.55f + 0.35f * std::sin ((float) i * 0.37f) * std::sin ((float) i * 0.011f);
-
-        s.historyInPeak[(size_t) i] = level;
-        s.historyInRms[(size_t) i] = level * 0.6f;
-        s.historyOutPeak[(size_t) i] = level * gain;
-        s.historyOutRms[(size_t) i] = level * 0.6f * gain;
-        s.historyGainDb[(size_t) i] = gainDb;
-    }
-
-    s.historyWriteCount = 4096;
-    s.floorDb = -30.0f;
+    auto s = visualiser_test_states::liveDuckState (-30.0f);
     s.focus = 0.5f;
-    s.cycleSeconds = 0.5f;
     s.cycleIndex = 100;
     return s;
 }
