@@ -219,6 +219,58 @@ void DuckEngine::updateAutoGainStatistics() noexcept
     minimumGainEstimate = (float) std::max (1.0 - deepest * upperDepth, 0.0001);
 }
 
+namespace
+{
+    /** How many of the positions p0 + j·increment, j = 0 … limit − 1, stay below 1. */
+    int samplesBeforeCycleEnd (double p0, double increment, int limit) noexcept
+    {
+        if (! (increment > 0.0) || ! (p0 < 1.0))
+            return 0;
+
+        int n = (int) std::min ((double) limit, std::ceil ((1.0 - p0) / increment));
+        while (n > 0 && p0 + (n - 1) * increment >= 1.0)
+            --n;
+        while (n < limit && p0 + n * increment < 1.0)
+            ++n;
+        return n;
+    }
+} // namespace
+
+template <bool withFocusValues>
+float DuckEngine::computeSteadyRun (int first, int n, double p0, const CycleTiming& timing,
+                                    float amount, float mix, float trim, float depth) noexcept
+{
+    // The table position runs linearly through the run. Normal: u = frac(p0 − shift) + j·step.
+    // Inverted: the shape runs backwards from invertStart, u = frac(invertStart − p0) + 1 − j·step,
+    // where the extra cycle keeps u positive (j·step < 1 inside a run).
+    const bool invert = timing.invert;
+    const double start = invert ? timing.invertStart - p0 : p0 - timing.normalShift;
+    const float base = (float) (start - std::floor (start)) + (invert ? 1.0f : 0.0f);
+    const float step = invert ? -(float) timing.increment : (float) timing.increment;
+    const DuckShape& table = shape;
+
+    // The fraction applied is w, or 1 − w (the closed part of the gate) when inverted.
+    const float fractionOffset = invert ? 1.0f : 0.0f, fractionSign = invert ? -1.0f : 1.0f;
+    const auto gainAt = [&] (int j)
+    {
+        const float w = table.lookupNonNegative (base + (float) j * step);
+        return 1.0f - (fractionOffset + fractionSign * w) * amount;
+    };
+
+    const SampleLists lists = sampleLists (first);
+
+    #pragma omp simd
+    for (int j = 0; j < n; ++j)
+    {
+        // Amount, Mix and the table all lie in [0, 1] here, so g and the mixed gain do too: the
+        // general loop's clamp is not needed (and would keep this loop scalar).
+        const float g = gainAt (j);
+        lists.store<withFocusValues> (j, g, 1.0f - mix * (1.0f - g), mix, trim, depth);
+    }
+
+    return gainAt (n - 1);
+}
+
 template <bool withFocusValues, bool steadyParameters>
 void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& f) noexcept
 {
@@ -238,12 +290,7 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
     int64_t counter = cycleCounter;
     double position = f;
 
-    float* const gains = gainScratch.data();
-    float* const mixes = mixScratch.data();
-    float* const mixedGains = mixedGainScratch.data();
-    float* const trims = trimScratch.data();
-    float* const depths = depthScratch.data();
-    float* const levels = levelScratch.data();
+    const SampleLists lists = sampleLists (0);
 
     const float steadyAmount = amountRamp.getTargetValue(), steadyMix = mixRamp.getTargetValue();
     const float steadyTrim = trimRamp.getTargetValue(), steadyDepth = focusRamp.getTargetValue();
@@ -252,6 +299,26 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
 
     for (int i = 0; i < length; ++i)
     {
+        // Host Sync with nothing moving: the samples up to the cycle's end in one go.
+        if (steadyParameters && ! midiMode && fadeRemaining == 0)
+        {
+            const int n = samplesBeforeCycleEnd (position, increment, length - i);
+            if (n > 1)
+            {
+                lastGain = computeSteadyRun<withFocusValues> (i, n, position, cycle, steadyAmount, steadyMix,
+                                                              steadyTrim, steadyDepth);
+                isIdle = false;
+                position += n * increment;
+                if (position >= 1.0)
+                {
+                    position -= 1.0;
+                    ++counter;
+                }
+                i += n - 1; // the loop's own ++i moves past the run
+                continue;
+            }
+        }
+
         // 1. MIDI retrigger: several note-ons on one sample retrigger once.
         if (notes.position >= 0 && start + i >= notes.position)
         {
@@ -293,17 +360,7 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
         lastGain = g;
 
         // 6. The mix-applied gain; u·g·x + (1 − u)·x = x·(1 − u(1 − g))
-        const float mixed = std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f);
-        mixedGains[i] = mixed;
-        trims[i] = trim;
-        levels[i] = mixed * trim;
-
-        if constexpr (withFocusValues)
-        {
-            gains[i] = g;
-            mixes[i] = mix;
-            depths[i] = focusDepth;
-        }
+        lists.store<withFocusValues> (i, g, std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f), mix, trim, focusDepth);
 
         // 8. Advance: MIDI runs one cycle per note and stops; Host Sync wraps and counts.
         position += increment;

@@ -97,10 +97,44 @@ private:
         double input = 0.0, low = 0.0;
     };
 
+    /** The per-sample lists pass 1 fills, from one sample on, as plain pointers for the hot loops. */
+    struct SampleLists
+    {
+        float *gains, *mixes, *mixedGains, *trims, *depths, *levels;
+
+        /** One sample's values; the plain gain, the mix and the focus depth only when Focus needs them. */
+        template <bool withFocusValues>
+        void store (int i, float gain, float mixedGain, float mix, float trim, float depth) const noexcept
+        {
+            mixedGains[i] = mixedGain;
+            trims[i] = trim;
+            levels[i] = mixedGain * trim;
+
+            if constexpr (withFocusValues)
+            {
+                gains[i] = gain;
+                mixes[i] = mix;
+                depths[i] = depth;
+            }
+        }
+    };
+
+    SampleLists sampleLists (int first) noexcept
+    {
+        return { gainScratch.data() + first, mixScratch.data() + first, mixedGainScratch.data() + first,
+                 trimScratch.data() + first, depthScratch.data() + first, levelScratch.data() + first };
+    }
+
     /** Pass 1: the mixed gain and trim of each sample into the scratch lists, and with Focus also
         the plain duck gain, the mix and the focus depth. */
     template <bool withFocusValues, bool steadyParameters>
     void computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& phase) noexcept;
+    /** The fast part of pass 1: n samples from index first in Host Sync with steady parameters and
+        no crossfade, starting at cycle position p0, none of them reaching the cycle's end. Every
+        sample is independent of the others here, so the loop vectorises. Returns the last duck gain. */
+    template <bool withFocusValues>
+    float computeSteadyRun (int first, int n, double p0, const CycleTiming& timing,
+                            float amount, float mix, float trim, float depth) noexcept;
     /** Pass 2 without Focus: every channel times (mixed gain × trim). */
     void applyWholeBand (float* const* channels, int numChannels, int start, int length) noexcept;
     /** Pass 2 with Focus: the low shelf per channel, then mix and trim. */

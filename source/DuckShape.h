@@ -32,6 +32,10 @@ public:
         return interpolate ((float) (shifted - (double) static_cast<int64_t> (shifted)));
     }
 
+    /** The same for a position already made non-negative, 0 ≤ u < 2^19 cycles: no floor at all,
+        so a loop of these lookups vectorises. */
+    float lookupNonNegative (float u) const noexcept { return interpolate (u); }
+
     bool hasBeenBuilt() const noexcept { return cachedAttack >= 0.0f; }
 
     double sum() const noexcept        { return shapeSum; }
@@ -46,7 +50,7 @@ public:
     static float smootherstep (float t) noexcept { return t * t * t * (10.0f + t * (-15.0f + 6.0f * t)); }
 
 private:
-    /** u is the position within the cycle, 0 ≤ u ≤ 1; exactly 1 wraps to the first entry. */
+    /** u is a non-negative position in cycles; the index wraps, so whole cycles drop out. */
     float interpolate (float u) const noexcept
     {
         const float p = static_cast<float> (tableSize) * u;

@@ -113,6 +113,35 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
     return outputPeak;
 }
 
+bool OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, int numSamples, bool focusActive) noexcept
+{
+    float* const clipping = clipScratch.data();
+
+    if (! focusActive)
+    {
+        std::fill (clipping, clipping + numSamples, 0.0f);
+        clipGuardRemaining = std::max (0, clipGuardRemaining - numSamples);
+        return false;
+    }
+
+    // While Focus ducks, the split can raise peaks: keep the clipper on until 10 ms after.
+    int remaining = clipGuardRemaining;
+    const int length = clipGuardLength;
+    bool any = false;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const bool ducking = i < bufferedSamples && duckGains[i] < 1.0f;
+        remaining = ducking ? length : (remaining > 0 ? remaining - 1 : 0);
+        const bool guard = remaining > 0;
+        clipping[i] = guard ? 1.0f : 0.0f;
+        any = any || guard;
+    }
+
+    clipGuardRemaining = remaining;
+    return any;
+}
+
 void OutputStage::mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
                        const EngineOutputs& engine) noexcept
 {
@@ -121,29 +150,62 @@ void OutputStage::mix (float* const* out, const float* const* dry, int numChanne
     const int bufferedSamples = duckGains != nullptr && trimGains != nullptr ? std::min (engine.numGains, numSamples) : 0;
     float* const shownGain = historyGain.data();
 
-    // The common case: nothing fading, no makeup, no Delta, no Bypass, no Focus guard. The output
-    // is the engine's output unchanged and the history shows the duck gain.
+    // The common cases: nothing fading, no Delta, no Bypass. Without makeup and the Focus guard the
+    // output is the engine's output unchanged; otherwise only the makeup and the clipper act.
+    // Either way the history shows the duck gain.
     const bool steady = ! bypassMix.isSmoothing() && ! deltaMix.isSmoothing() && ! autoGainMakeup.isSmoothing();
-    if (steady && ! engine.focusActive && bypassMix.getCurrentValue() == 0.0f
-        && deltaMix.getCurrentValue() == 0.0f && autoGainMakeup.getCurrentValue() == 1.0f)
+    if (steady && bypassMix.getCurrentValue() == 0.0f && deltaMix.getCurrentValue() == 0.0f)
     {
         std::copy_n (duckGains != nullptr ? duckGains : shownGain, bufferedSamples, shownGain);
         std::fill (shownGain + bufferedSamples, shownGain + numSamples, 1.0f);
-        clipGuardRemaining = std::max (0, clipGuardRemaining - numSamples);
+
+        const float makeup = autoGainMakeup.getCurrentValue();
+        if (! engine.focusActive && makeup == 1.0f)
+        {
+            clipGuardRemaining = std::max (0, clipGuardRemaining - numSamples);
+            return;
+        }
+
+        const bool guarded = markClipGuard (duckGains, bufferedSamples, numSamples, engine.focusActive);
+        const bool makeupClips = makeup > 1.0f;
+        if (! guarded && ! makeupClips)
+        {
+            if (makeup != 1.0f)
+                for (int ch = 0; ch < numChannels; ++ch)
+                    juce::FloatVectorOperations::multiply (out[ch], makeup, numSamples);
+            return;
+        }
+
+        const float* const clipping = clipScratch.data();
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* const samples = out[ch];
+            uint32_t overCeiling = 0;
+            #pragma omp simd reduction(| : overCeiling)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float p = makeup * samples[i];
+                samples[i] = p;
+                overCeiling |= ((makeupClips || clipping[i] > 0.0f) && std::abs (p) > clipCeiling) ? 1u : 0u;
+            }
+
+            if (overCeiling != 0)
+                for (int i = 0; i < numSamples; ++i)
+                    if (makeupClips || clipping[i] > 0.0f)
+                        samples[i] = softClip (samples[i]);
+        }
         return;
     }
 
-    // Pass 1, sample by sample: the ramps, the clip guard and the gain the history shows.
+    // Pass 1, sample by sample: the ramps, the clipper switch and the gain the history shows.
     // Hot state in locals: stores to the scratch lists could otherwise alias these members.
+    bool anyClip = markClipGuard (duckGains, bufferedSamples, numSamples, engine.focusActive);
     auto bypassRamp = bypassMix, deltaRamp = deltaMix, makeupRamp = autoGainMakeup;
-    int guardRemaining = clipGuardRemaining;
-    const bool focusActive = engine.focusActive;
     float* const bypassValues = bypassScratch.data();
     float* const deltaValues = deltaScratch.data();
     float* const makeupValues = makeupScratch.data();
     float* const trimUndo = trimUndoScratch.data();
     float* const clipping = clipScratch.data();
-    bool anyClip = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -157,38 +219,24 @@ void OutputStage::mix (float* const* out, const float* const* dry, int numChanne
         if (e > 0.0f && buffered && trimGains[i] > 1.0e-6f)
             k = 1.0f / trimGains[i];
 
-        // While Focus ducks, the split can raise peaks: keep the clipper on until 10 ms after.
-        const float duckGain = buffered ? duckGains[i] : 1.0f;
-        const bool ducking = buffered && duckGain < 1.0f;
-        bool guard;
-        if (focusActive && ducking)
-        {
-            guardRemaining = clipGuardLength;
-            guard = true;
-        }
-        else
-        {
-            if (guardRemaining > 0)
-                --guardRemaining;
-            guard = focusActive && guardRemaining > 0;
-        }
-        const bool clip = h > 1.0f || guard;
-
         bypassValues[i] = b;
         deltaValues[i] = e;
         makeupValues[i] = h;
         trimUndo[i] = k;
-        clipping[i] = clip ? 1.0f : 0.0f;
-        anyClip = anyClip || clip;
+        if (h > 1.0f)
+        {
+            clipping[i] = 1.0f;
+            anyClip = true;
+        }
 
         // A bypassed signal shows no gain reduction in the history.
+        const float duckGain = buffered ? duckGains[i] : 1.0f;
         shownGain[i] = 1.0f - (1.0f - duckGain) * (1.0f - b);
     }
 
     bypassMix = bypassRamp;
     deltaMix = deltaRamp;
     autoGainMakeup = makeupRamp;
-    clipGuardRemaining = guardRemaining;
 
     // Pass 2, channel by channel: makeup, the clipper where it is on, then Delta and Bypass as
     // cross-fades (with e = 0 and b = 0 they leave the sample exactly as it is).

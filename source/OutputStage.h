@@ -75,6 +75,10 @@ private:
     void mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
               const EngineOutputs& engine) noexcept;
 
+    /** Marks in clipScratch the samples where the Focus guard keeps the clipper on, and advances
+        the guard; returns whether any sample is marked. */
+    bool markClipGuard (const float* duckGains, int bufferedSamples, int numSamples, bool focusActive) noexcept;
+
     /** Block levels, the 300 ms mean squares and the history for one chunk; returns its output peak. */
     float measure (float* const* out, const float* const* dry, int numChannels, int dryChannels,
                    int length, LevelHistory* history) noexcept;

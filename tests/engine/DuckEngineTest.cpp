@@ -135,6 +135,49 @@ TEST (DuckEngine, invertOpensOnTheBeatHoldsThenClosesAndSwellsBack)
     EXPECT_GT (at (0.99), 0.95f);
 }
 
+struct SteadyCase
+{
+    float groove, offsetMs;
+    bool invert;
+    int blockSize;
+};
+
+class SteadyHostSync : public ::testing::TestWithParam<SteadyCase> {};
+
+// With nothing moving, every sample's gain is the shape at that sample's host position, however the
+// blocks cut the cycles; checked here against the formula, sample by sample, across many cycle ends.
+TEST_P (SteadyHostSync, everySampleIsTheShapeAtItsHostPosition)
+{
+    const auto c = GetParam();
+    ParamSnapshot p = withAmount (0.8f);
+    p.lengthBeats = 0.25f; // a cycle every 6000 samples
+    p.groove = c.groove;
+    p.offsetMs = c.offsetMs;
+    p.invert = c.invert;
+    EngineHarness h (p);
+    h.transport.ppqPosition = 7.1;
+    const auto gains = h.run (10 * 6000, c.blockSize);
+    const auto& shape = h.engine.getShape();
+
+    const double cyclesPerSample = 2.0 / 48000.0 / p.lengthBeats;
+    const double offsetCycles = (double) (float) (c.offsetMs * 0.001 * 2.0 / p.lengthBeats);
+    const double shift = offsetCycles + (double) (c.groove / 4.0f);
+    const auto expected = [&] (size_t n)
+    {
+        const double position = std::fmod (7.1 / p.lengthBeats, 1.0) + (double) n * cyclesPerSample;
+        if (c.invert)
+            return 1.0f - p.amount * (1.0f - shape.lookup ((float) std::fmod (shape.holdEnd() + shift - position + 8.0, 1.0)));
+        return 1.0f - p.amount * shape.lookup ((float) std::fmod (position - shift + 8.0, 1.0));
+    };
+
+    for (size_t n = 2048; n < gains.size(); ++n) // after the start-up cross-fade
+        ASSERT_NEAR (gains[n], expected (n), 2.0e-5f) << "sample " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SteadyHostSync, ::testing::Values (
+    SteadyCase { 0.0f, 0.0f, false, 512 }, SteadyCase { 0.3f, -12.0f, false, 300 },
+    SteadyCase { 0.0f, 0.0f, true, 512 }, SteadyCase { -0.2f, 20.0f, true, 97 }));
+
 TEST (DuckEngine, minimumAttackKeepsVeryShortCyclesFromClicking)
 {
     ParamSnapshot p;

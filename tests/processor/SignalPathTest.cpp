@@ -25,7 +25,9 @@ struct FullDepthEngine
     dune::DuckEngine engine;
     dune::ParamSnapshot params;
 
-    explicit FullDepthEngine (float focus, float focusFreq = 140.0f)
+    int channels;
+
+    explicit FullDepthEngine (float focus, float focusFreq = 140.0f, int numChannels = 1) : channels (numChannels)
     {
         params.amount = 1.0f;
         params.invert = true;
@@ -33,7 +35,7 @@ struct FullDepthEngine
         params.focus = focus;
         params.focusFreq = focusFreq;
         engine.setParameters (params);
-        engine.prepare (48000.0, 512, 1);
+        engine.prepare (48000.0, 512, channels);
     }
 
     /** Level of a sine after 0.5 s of settling, relative to the input level, in dB. */
@@ -43,7 +45,7 @@ struct FullDepthEngine
         float in = 0.0f, out = 0.0f;
         for (int block = 0; block < 100; ++block)
         {
-            auto buffer = sineBlock (480, frequency, 0.5f, 48000.0, counter, 1);
+            auto buffer = sineBlock (480, frequency, 0.5f, 48000.0, counter, channels);
             const float inputLevel = rms (buffer.getReadPointer (0), 480);
             engine.setParameters (params);
             engine.process (buffer);
@@ -100,15 +102,57 @@ TEST (Focus, turningItOnAndSweepingTheSplitDoesNotClick)
 
 TEST (Focus, aFilterFedExtremeInputRecovers)
 {
-    FullDepthEngine h (1.0f);
-    auto extreme = constantBlock (480, 3.0e38f, 1);
-    for (int i = 0; i < 480; i += 2)
-        extreme.setSample (0, i, -3.0e38f);
-    h.engine.process (extreme);
-    for (int i = 0; i < 480; ++i)
-        ASSERT_TRUE (std::isfinite (extreme.getSample (0, i)));
+    for (const int channels : { 1, 2, 3 }) // mono, the stereo pair, and a channel beyond the pair
+    {
+        FullDepthEngine h (1.0f, 140.0f, channels);
+        auto extreme = constantBlock (480, 3.0e38f, channels);
+        for (int i = 0; i < 480; i += 2)
+            extreme.setSample (channels - 1, i, -3.0e38f);
+        h.engine.process (extreme);
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < 480; ++i)
+                ASSERT_TRUE (std::isfinite (extreme.getSample (ch, i))) << channels << " channels";
 
-    EXPECT_NEAR (h.gainDbFor (5000.0), 0.0f, 0.1f) << "the filter is clean again afterwards";
+        EXPECT_NEAR (h.gainDbFor (5000.0), 0.0f, 0.1f) << "the filter is clean again afterwards, " << channels << " channels";
+    }
+}
+
+TEST (Focus, theStereoPairMatchesTheMonoPathChannelByChannel)
+{
+    // The pair is filtered together; each channel must still come out exactly as it would alone.
+    dune::ParamSnapshot p;
+    p.amount = 0.9f;
+    p.focus = 0.7f;
+    p.focusFreq = 220.0f;
+    p.mix = 0.8f;
+    p.outputDb = -3.0f;
+    EngineHarness stereo (p, 48000.0, 512, 2), left (p, 48000.0, 512, 1), right (p, 48000.0, 512, 1);
+
+    int64_t counterL = 0, counterR = 0;
+    for (int block = 0; block < 60; ++block)
+    {
+        auto bufferL = sineBlock (512, 60.0, 0.6f, 48000.0, counterL, 1);
+        auto bufferR = sineBlock (512, 2500.0, 0.3f, 48000.0, counterR, 1);
+        juce::AudioBuffer<float> pair (2, 512);
+        pair.copyFrom (0, 0, bufferL, 0, 0, 512);
+        pair.copyFrom (1, 0, bufferR, 0, 0, 512);
+
+        for (auto* h : { &stereo, &left, &right })
+        {
+            h->engine.setParameters (h->params);
+            h->engine.setTransport (h->transport);
+            h->transport.ppqPosition += 2.0 * 512 / 48000.0;
+        }
+        stereo.engine.process (pair);
+        left.engine.process (bufferL);
+        right.engine.process (bufferR);
+
+        for (int i = 0; i < 512; ++i)
+        {
+            ASSERT_NEAR (pair.getSample (0, i), bufferL.getSample (0, i), 1.0e-6f) << "left, block " << block << " sample " << i;
+            ASSERT_NEAR (pair.getSample (1, i), bufferR.getSample (0, i), 1.0e-6f) << "right, block " << block << " sample " << i;
+        }
+    }
 }
 
 struct MakeupCase

@@ -1,0 +1,56 @@
+#pragma once
+
+// Four floats processed together: SSE where the target has it (every x86-64 build), a plain
+// array elsewhere with the same results. Only the handful of operations the engine's filters
+// need, so that four recursions can share one instruction stream.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+    #define DUNE_FLOAT4_SSE 1
+    #include <xmmintrin.h>
+#else
+    #define DUNE_FLOAT4_SSE 0
+#endif
+
+namespace dune
+{
+struct Float4
+{
+#if DUNE_FLOAT4_SSE
+    __m128 v;
+
+    static Float4 make (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    static Float4 broadcast (float a) noexcept                       { return { _mm_set1_ps (a) }; }
+
+    friend Float4 operator+ (Float4 x, Float4 y) noexcept { return { _mm_add_ps (x.v, y.v) }; }
+    friend Float4 operator- (Float4 x, Float4 y) noexcept { return { _mm_sub_ps (x.v, y.v) }; }
+    friend Float4 operator* (Float4 x, Float4 y) noexcept { return { _mm_mul_ps (x.v, y.v) }; }
+
+    /** Lanes 0 and 1 of x, then lanes 2 and 3 of y. */
+    static Float4 lowHalfThenHighHalf (Float4 x, Float4 y) noexcept
+    {
+        return { _mm_shuffle_ps (x.v, y.v, _MM_SHUFFLE (3, 2, 1, 0)) };
+    }
+
+    float lane0() const noexcept { return _mm_cvtss_f32 (v); }
+    float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
+    float lane2() const noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (v, v)); }
+    float lane3() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 3, 3))); }
+#else
+    float v[4];
+
+    static Float4 make (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    static Float4 broadcast (float a) noexcept                       { return { { a, a, a, a } }; }
+
+    friend Float4 operator+ (Float4 x, Float4 y) noexcept { return { { x.v[0] + y.v[0], x.v[1] + y.v[1], x.v[2] + y.v[2], x.v[3] + y.v[3] } }; }
+    friend Float4 operator- (Float4 x, Float4 y) noexcept { return { { x.v[0] - y.v[0], x.v[1] - y.v[1], x.v[2] - y.v[2], x.v[3] - y.v[3] } }; }
+    friend Float4 operator* (Float4 x, Float4 y) noexcept { return { { x.v[0] * y.v[0], x.v[1] * y.v[1], x.v[2] * y.v[2], x.v[3] * y.v[3] } }; }
+
+    /** Lanes 0 and 1 of x, then lanes 2 and 3 of y. */
+    static Float4 lowHalfThenHighHalf (Float4 x, Float4 y) noexcept { return { { x.v[0], x.v[1], y.v[2], y.v[3] } }; }
+
+    float lane0() const noexcept { return v[0]; }
+    float lane1() const noexcept { return v[1]; }
+    float lane2() const noexcept { return v[2]; }
+    float lane3() const noexcept { return v[3]; }
+#endif
+};
+} // namespace dune
