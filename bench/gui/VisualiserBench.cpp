@@ -1,5 +1,7 @@
 // Paint cost of the duck-lane display at the editor's size with a full live history. The editor
-// repaints it every 33 ms; the target is 3 ms per paint at scale 1 and 8 ms at scale 2.
+// repaints it every 33 ms; the target is 3 ms per paint at scale 1 and 8 ms at scale 2. Nothing
+// but the static layer is kept from one paint to the next, so painting the same history every
+// time costs what a scrolling one does.
 
 #include "gui/DuneVisualiser.h"
 #include "gui/Palette.h"

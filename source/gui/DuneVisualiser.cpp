@@ -11,9 +11,9 @@ namespace embervault::gui
 namespace
 {
     // The envelope outlines zigzag at almost every bucket. Round joins add an arc of up to 30 tiny
-    // segments at each corner of a 1 px line: on a busy history that is an eighth of the whole
-    // paint, for a shape that differs from a bevel by under 0.15 px. The smooth gain curve keeps
-    // its round joins.
+    // segments (one per 0.1 rad) at each corner of a 1 px line: on a busy history that is a seventh
+    // of the whole paint, for a shape that differs from a bevel by under 0.15 px. The smooth gain
+    // curve keeps its round joins.
     const juce::PathStrokeType envelopeStroke (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
     const juce::PathStrokeType outputStroke (1.3f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
     const juce::PathStrokeType gainGlowStroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
@@ -178,16 +178,21 @@ void DuneVisualiser::paint (juce::Graphics& g)
     const auto scale = std::isfinite (physicalScale) ? juce::jmax (physicalScale, 1.0f) : 1.0f;
     refreshBackground (scale);
 
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-    }
-
     const auto layout = getLayout();
     const auto opacity = state.bypassed ? 0.5f : (state.noSignal ? 0.55f : 1.0f);
 
-    paintCycleGrid (g, layout);
+    // The grid, the envelopes and the lane's area and curve have thousands of short edges between
+    // them: they are rendered onto a copy of the static layer, which is then drawn in one go.
+    canvas.begin (background, scale);
+    paintCycleGrid (layout);
+
+    if (! state.idle)
+    {
+        paintEnvelopes (layout.upper, opacity);
+        paintDuckLaneShapes (layout.lane, opacity);
+    }
+
+    canvas.drawTo (g, getLocalBounds().toFloat());
 
     if (state.idle)
     {
@@ -195,8 +200,7 @@ void DuneVisualiser::paint (juce::Graphics& g)
     }
     else
     {
-        paintEnvelopes (g, layout.upper, opacity);
-        paintDuckLane (g, layout.lane, opacity);
+        paintDuckLaneMarks (g, layout.lane, opacity);
         paintNow (g, layout.area);
 
         if (state.focus > 0.02f)
@@ -219,15 +223,16 @@ void DuneVisualiser::paint (juce::Graphics& g)
     paintAmountHandle (g, layout.lane);
 }
 
-void DuneVisualiser::paintCycleGrid (juce::Graphics& g, const VisualiserLayout& layout)
+void DuneVisualiser::paintCycleGrid (const VisualiserLayout& layout)
 {
     const auto& area = layout.area;
 
+    // Each line as juce::Graphics::drawVerticalLine draws it: one unit wide from the rounded x.
     forEachCycleGridLine (area, state.cycleSeconds, state.cyclePhase, state.cycleIndex,
                           [&] (float x, float alpha)
                           {
-                              g.setColour (Palette::textPrimary.withAlpha (alpha));
-                              g.drawVerticalLine (juce::roundToInt (x), area.getY(), area.getBottom());
+                              canvas.fillRectangle ({ (float) juce::roundToInt (x), area.getY(), 1.0f, area.getHeight() },
+                                                       Palette::textPrimary.withAlpha (alpha));
                           });
 }
 
@@ -283,13 +288,6 @@ void DuneVisualiser::paintStartPrompt (juce::Graphics& g, const VisualiserLayout
                 juce::Justification::centred, false);
 }
 
-void DuneVisualiser::strokeReusingStorage (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& stroke)
-{
-    // What Graphics::strokePath does, but into a path that keeps its storage between paints.
-    stroke.createStrokedPath (strokeOutline, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
-    g.fillPath (strokeOutline);
-}
-
 void DuneVisualiser::buildEnvelopePath (juce::Path& path, const std::vector<float>& buckets, juce::Rectangle<float> bounds)
 {
     const auto numBuckets = (int) buckets.size();
@@ -315,7 +313,7 @@ void DuneVisualiser::buildEnvelopePath (juce::Path& path, const std::vector<floa
     path.closeSubPath();
 }
 
-void DuneVisualiser::paintEnvelopes (juce::Graphics& g, juce::Rectangle<float> upper, float opacity)
+void DuneVisualiser::paintEnvelopes (juce::Rectangle<float> upper, float opacity)
 {
     const auto width = upper.getWidth();
     const auto numBuckets = decimateSeries (state.historyInPeak.data(), visualiserHistorySize, width, DecimationMode::maximum, inPeakBuckets);
@@ -339,16 +337,12 @@ void DuneVisualiser::paintEnvelopes (juce::Graphics& g, juce::Rectangle<float> u
         inPeakGradient.setColour (0, inputColour.withAlpha (0.26f * opacity));
         inPeakGradient.setColour (1, inputColour.withAlpha (0.05f * opacity));
         inPeakGradient.setColour (2, inputColour.withAlpha (0.26f * opacity));
-        g.setGradientFill (inPeakGradient);
-        g.fillPath (inPeakPath);
-
-        g.setColour (inputColour.withAlpha (0.8f * opacity));
-        strokeReusingStorage (g, inPeakPath, envelopeStroke);
+        canvas.fillPath (inPeakPath, inPeakGradient);
+        canvas.strokePath (inPeakPath, envelopeStroke, inputColour.withAlpha (0.8f * opacity));
     }
 
     // 2. Input RMS.
-    g.setColour (inputColour.withAlpha (0.28f * opacity));
-    g.fillPath (inRmsPath);
+    canvas.fillPath (inRmsPath, inputColour.withAlpha (0.28f * opacity));
 
     // 3. What the duck removed: between the input peak and the lower of the two peaks.
     removedBandPath.clear();
@@ -376,21 +370,17 @@ void DuneVisualiser::paintEnvelopes (juce::Graphics& g, juce::Rectangle<float> u
         removedBandPath.closeSubPath();
     }
 
-    g.setColour (accent.withAlpha (0.2f * opacity));
-    g.fillPath (removedBandPath);
+    canvas.fillPath (removedBandPath, accent.withAlpha (0.2f * opacity));
 
     // 4. Output peak.
-    g.setColour (outputColour.withAlpha (0.1f * opacity));
-    g.fillPath (outPeakPath);
-    g.setColour (outputColour.withAlpha (0.95f * opacity));
-    strokeReusingStorage (g, outPeakPath, outputStroke);
+    canvas.fillPath (outPeakPath, outputColour.withAlpha (0.1f * opacity));
+    canvas.strokePath (outPeakPath, outputStroke, outputColour.withAlpha (0.95f * opacity));
 
     // 5. Output RMS.
-    g.setColour (outputColour.withAlpha (0.22f * opacity));
-    g.fillPath (outRmsPath);
+    canvas.fillPath (outRmsPath, outputColour.withAlpha (0.22f * opacity));
 }
 
-void DuneVisualiser::paintDuckLane (juce::Graphics& g, juce::Rectangle<float> lane, float opacity)
+void DuneVisualiser::paintDuckLaneShapes (juce::Rectangle<float> lane, float opacity)
 {
     const auto numBuckets = decimateSeries (state.historyGainDb.data(), visualiserHistorySize, lane.getWidth(),
                                             DecimationMode::minimum, gainBuckets);
@@ -424,13 +414,14 @@ void DuneVisualiser::paintDuckLane (juce::Graphics& g, juce::Rectangle<float> la
     duckedAreaGradient.point2 = { 0.0f, lane.getBottom() };
     duckedAreaGradient.setColour (0, accent.withAlpha (0.06f * opacity));
     duckedAreaGradient.setColour (1, accent.withAlpha (0.34f * opacity));
-    g.setGradientFill (duckedAreaGradient);
-    g.fillPath (gainAreaPath);
+    canvas.fillPath (gainAreaPath, duckedAreaGradient);
+    canvas.strokePath (gainCurvePath, gainGlowStroke, accent.withAlpha (0.22f * opacity));
+    canvas.strokePath (gainCurvePath, gainStroke, accent.withAlpha (0.95f * opacity));
+}
 
-    g.setColour (accent.withAlpha (0.22f * opacity));
-    strokeReusingStorage (g, gainCurvePath, gainGlowStroke);
-    g.setColour (accent.withAlpha (0.95f * opacity));
-    strokeReusingStorage (g, gainCurvePath, gainStroke);
+void DuneVisualiser::paintDuckLaneMarks (juce::Graphics& g, juce::Rectangle<float> lane, float opacity)
+{
+    const auto numBuckets = (int) gainBuckets.size();
 
     // Mark the bottom of each distinct duck, but not so densely that the dots merge.
     const auto minSpacing = numBuckets / 24;

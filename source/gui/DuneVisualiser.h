@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RasterLayer.h"
 #include "VisualiserDecorations.h"
 #include "VisualiserGeometry.h"
 #include "VisualiserState.h"
@@ -77,16 +78,16 @@ public:
 private:
     // Painting (DuneVisualiser.cpp, the rail and Amount handle in DuneVisualiserRail.cpp)
     void refreshBackground (float scale);
-    void paintCycleGrid (juce::Graphics&, const VisualiserLayout&);
+    void paintCycleGrid (const VisualiserLayout&);
     void paintStartPrompt (juce::Graphics&, const VisualiserLayout&);
-    void paintEnvelopes (juce::Graphics&, juce::Rectangle<float> upper, float opacity);
-    void paintDuckLane (juce::Graphics&, juce::Rectangle<float> lane, float opacity);
+    void paintEnvelopes (juce::Rectangle<float> upper, float opacity);
+    void paintDuckLaneShapes (juce::Rectangle<float> lane, float opacity);
+    void paintDuckLaneMarks (juce::Graphics&, juce::Rectangle<float> lane, float opacity);
     void paintNow (juce::Graphics&, juce::Rectangle<float> area);
     void paintFocusChip (juce::Graphics&, juce::Rectangle<float> upper);
     void paintPausedPill (juce::Graphics&, juce::Rectangle<float> area);
     void paintRail (juce::Graphics&, const VisualiserLayout&);
     void paintAmountHandle (juce::Graphics&, juce::Rectangle<float> lane);
-    void strokeReusingStorage (juce::Graphics&, const juce::Path&, const juce::PathStrokeType&);
     void buildEnvelopePath (juce::Path&, const std::vector<float>& buckets, juce::Rectangle<float>);
     void reservePathStorage (int numBuckets);
     int shownLengthIndex() const noexcept;
@@ -128,9 +129,12 @@ private:
     float backgroundScale = 0.0f;
     int backgroundRenderCount = 0;
 
+    // The static layer with the grid, the envelopes and the duck lane's shapes rendered onto it
+    RasterLayer canvas;
+
     // Per-paint storage, grown once and reused
     std::vector<float> inPeakBuckets, inRmsBuckets, outPeakBuckets, outRmsBuckets, gainBuckets;
-    juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath, strokeOutline;
+    juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath;
     int reservedPathBuckets = 0;
     juce::ColourGradient inPeakGradient, duckedAreaGradient;
 
