@@ -227,6 +227,62 @@ TEST (OutputStage, autoGainIsLimitedByTheInputPeakAndOnlyActsWhileDucking)
     EXPECT_EQ (stage.getMakeupTarget(), 1.0f);
 }
 
+TEST (OutputStage, theClipperActsWhereMakeupOrTheFocusGuardAsksAndNowhereElse)
+{
+    constexpr int length = 1024;
+    juce::AudioBuffer<float> dry (2, length);
+    dry.clear();
+    std::vector<float> duckGains (length, 1.0f), trims (length, 1.0f);
+    std::fill (duckGains.begin(), duckGains.begin() + 100, 0.5f); // ducking for the first 100 samples
+
+    dune::EngineOutputs engine;
+    engine.duckGains = duckGains.data();
+    engine.trimGains = trims.data();
+    engine.numGains = length;
+
+    // Focus ducking, no makeup: the clipper stays on from the last ducking sample for 10 ms
+    // (480 samples), then lets the overs through.
+    {
+        OutputStage stage;
+        stage.reset (48000.0, length, false, false);
+        engine.focusActive = true;
+        auto block = constantBlock (length, 1.2f);
+        stage.process (block, dry, engine, {}, 1.2f, nullptr);
+
+        EXPECT_EQ (block.getSample (0, 0), OutputStage::softClip (1.2f));
+        EXPECT_EQ (block.getSample (1, 578), OutputStage::softClip (1.2f)) << "the guard's last sample";
+        EXPECT_EQ (block.getSample (1, 579), 1.2f) << "10 ms after the duck the clipper is off";
+    }
+
+    // Settled makeup above 1: every sample is made up and clipped, without Focus too.
+    {
+        OutputStage stage;
+        stage.reset (48000.0, length, false, false);
+        engine.focusActive = false;
+        engine.makeupEstimate = 1.5f;
+        engine.minimumGainEstimate = 0.1f;
+        dune::OutputSwitches switches;
+        switches.autoGain = true;
+
+        for (int settle = 0; settle < 12; ++settle) // the 150 ms ramp
+        {
+            auto block = constantBlock (length, 0.1f);
+            stage.process (block, dry, engine, switches, 0.1f, nullptr);
+        }
+        ASSERT_FLOAT_EQ (stage.getMakeupTarget(), 1.5f);
+
+        auto block = constantBlock (length, 0.0f);
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                block.setSample (ch, i, -0.8f + 1.6f * (float) i / length);
+        const auto input = block;
+        stage.process (block, dry, engine, switches, 0.1f, nullptr);
+
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (block.getSample (0, i), OutputStage::softClip (1.5f * input.getSample (0, i))) << "sample " << i;
+    }
+}
+
 TEST (OutputStage, softClipMeetsTheIdentityAtTheCeilingAndNeverReachesOne)
 {
     const float c = OutputStage::clipCeiling;
