@@ -2,8 +2,9 @@
 # Builds everything from scratch and runs the whole test suite:
 #   1. Release build of the plug-in, tools, tests and benchmarks; every CTest suite
 #      (unit, GUI with real fonts under Xvfb, host-level through the built Dune.vst3).
-#   2. clang AddressSanitizer + UndefinedBehaviorSanitizer build: the engine, processor and
-#      saved-state suites, then the saved-state fuzzer for a bounded time.
+#   2. clang AddressSanitizer + UndefinedBehaviorSanitizer build: the engine, processor,
+#      saved-state and duck-lane display suites (the display's own rasteriser indexes pixel
+#      rows), then the saved-state fuzzer for a bounded time.
 #   3. clang ThreadSanitizer build: the audio-thread / editor-reader concurrency suite.
 # Environment: DUNE_JOBS (parallel jobs), DUNE_TEST_BUILD_ROOT (build folder),
 #              DUNE_FUZZ_SECONDS (fuzzing time, default 60).
@@ -31,7 +32,7 @@ step "Test suites (Release)"
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B "$root/asan" "${sanitized[@]}" -DDUNE_SANITIZER=fuzzer
 asan_suites=(engine_tests processor_tests state_tests concurrency_tests)
-cmake --build "$root/asan" -j "$jobs" --target "${asan_suites[@]}" state_fuzzer state_fuzz_seeds
+cmake --build "$root/asan" -j "$jobs" --target "${asan_suites[@]}" visualiser_tests state_fuzzer state_fuzz_seeds
 
 step "Sanitized suites"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -39,6 +40,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for suite in "${asan_suites[@]}"; do
     "$(find "$root/asan/tests" -type f -name "$suite" | head -n 1)" --gtest_brief=1
 done
+"${xvfb[@]}" "$(find "$root/asan/tests" -type f -name visualiser_tests | head -n 1)" --gtest_brief=1
 
 step "Saved-state fuzzer (${fuzz_seconds} s)"
 seeds="$root/asan/tests/fuzz/seeds"
