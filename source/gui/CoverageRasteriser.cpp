@@ -103,7 +103,7 @@ namespace
 
     /** A run of pixels sharing one coverage level, blended as juce::PixelARGB::blend (src, level)
         blends each of them. */
-    void blendRun (juce::PixelARGB* pixels, int start, int end, juce::PixelARGB colour, int level) noexcept
+    forcedinline void blendRun (juce::PixelARGB* pixels, int start, int end, juce::PixelARGB colour, int level) noexcept
     {
         if (end - start < 4)
         {
@@ -298,18 +298,21 @@ void CoverageRasteriser::addEdge (float x0, float y0, float x1, float y1) noexce
         return;
     }
 
+    // The first and last rows may be partly crossed; every row between is crossed whole.
     const float dxdy = (x1 - x0) / (y1 - y0);
-    float x = x0;
-    float rowTop = y0;
+    const int lastRow = endRow - 1;
+    const float firstHeight = (float) (firstRow + 1) - y0;
+    float x = x0 + dxdy * firstHeight;
+    accumulate (firstRow, clampX (x0), clampX (x), firstHeight * direction);
 
-    for (int y = firstRow; y < endRow; ++y)
+    for (int y = firstRow + 1; y < lastRow; ++y)
     {
-        const float rowBottom = juce::jmin ((float) (y + 1), y1);
-        const float xNext = x + dxdy * (rowBottom - rowTop);
-        accumulate (y, clampX (x), clampX (xNext), (rowBottom - rowTop) * direction);
+        const float xNext = x + dxdy;
+        accumulate (y, clampX (x), clampX (xNext), direction);
         x = xNext;
-        rowTop = rowBottom;
     }
+
+    accumulate (lastRow, clampX (x), clampX (x1), (y1 - (float) lastRow) * direction);
 }
 
 void CoverageRasteriser::addPath (const juce::Path& path, const juce::AffineTransform& toPixels)
