@@ -1,5 +1,7 @@
 #include "DuckEngine.h"
 
+#include "FiniteValues.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,11 +10,6 @@ namespace dune
 namespace
 {
     constexpr float focusThreshold = 0.0001f;
-
-    float finiteOr (float value, float fallback) noexcept
-    {
-        return std::isfinite (value) ? value : fallback;
-    }
 
     float clamp01 (float value) noexcept
     {
@@ -89,9 +86,6 @@ void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numCha
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
     maximumBlock = std::max (1, maximumBlockSize);
     channelCount = std::max (1, numChannels);
-
-    if (! shape.hasBeenBuilt())
-        shape.build (0.1f, 0.0f, 0.5f, 0.0f);
 
     shape.build (params.attack, params.hold, params.curve, 0.0f);
 

@@ -1,25 +1,17 @@
 // The second pass of DuckEngine::process: applying the per-sample gains of a chunk to the
 // channels, either to the whole band or through the Focus split.
 #include "DuckEngine.h"
+#include "FiniteValues.h"
 #include "Float4.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace dune
 {
 namespace
 {
     const float butterworthDamping = std::sqrt (2.0f); // k = 1/Q with Q = 1/√2
-
-    /** NaN or infinite, tested on the bits so that the loop around it vectorises. */
-    inline bool isNonFinite (float value) noexcept
-    {
-        uint32_t bits;
-        std::memcpy (&bits, &value, sizeof (bits));
-        return (bits & 0x7f800000u) == 0x7f800000u;
-    }
 } // namespace
 
 void DuckEngine::applyWholeBand (float* const* channels, int numChannels, int start, int length) noexcept

@@ -1,18 +1,12 @@
 #include "DuckShape.h"
 
+#include "FiniteValues.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace dune
 {
-namespace
-{
-    float finiteOr (float value, float fallback) noexcept
-    {
-        return std::isfinite (value) ? value : fallback;
-    }
-} // namespace
-
 bool DuckShape::build (float attack, float hold, float curve, float minimumAttack) noexcept
 {
     attack        = finiteOr (attack, 0.1f);

@@ -1,7 +1,8 @@
 #include "DuneProcessor.h"
 
+#include "FiniteValues.h"
+
 #include <cmath>
-#include <cstring>
 
 namespace dune
 {
@@ -38,9 +39,7 @@ namespace
             #pragma omp simd reduction(| : nonFinite) reduction(max : peak)
             for (int i = 0; i < numSamples; ++i)
             {
-                uint32_t bits;
-                std::memcpy (&bits, data + i, sizeof (bits));
-                nonFinite |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+                nonFinite |= isNonFinite (data[i]) ? 1u : 0u;
                 const float magnitude = std::abs (data[i]);
                 peak = peak < magnitude ? magnitude : peak;
             }
@@ -222,13 +221,10 @@ void DuneProcessor::processSubBlock (juce::AudioBuffer<float>& block, const juce
 
     const float blockOutputPeak = outputStage.process (block, dryBuffer, engineOutputs, switches, input.peak, history);
 
-    if (numSamples > 0 && numChannels > 0)
-    {
-        inputPeak.exchange (input.peak);
-        outputPeak.exchange (blockOutputPeak);
-        inputRms.exchange (outputStage.getInputRms());
-        outputRms.exchange (outputStage.getOutputRms());
-    }
+    inputPeak.exchange (input.peak);
+    outputPeak.exchange (blockOutputPeak);
+    inputRms.exchange (outputStage.getInputRms());
+    outputRms.exchange (outputStage.getOutputRms());
     signalPresent.exchange (outputStage.isSignalPresent());
 }
 

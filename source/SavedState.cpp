@@ -149,12 +149,9 @@ namespace
 
             const auto& range = parameter->getNormalisableRange();
             const double saved = readNumber (child, parameterValueId, 0.0);
-            double repaired = saved;
-
-            if (! std::isfinite (saved))
-                repaired = parameter->convertFrom0to1 (parameter->getDefaultValue());
-            else
-                repaired = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), saved);
+            const double repaired = std::isfinite (saved)
+                                        ? juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), saved)
+                                        : static_cast<double> (parameter->convertFrom0to1 (parameter->getDefaultValue()));
 
             if (! std::isfinite (saved) || repaired != saved)
                 child.setProperty (parameterValueId, static_cast<float> (repaired), nullptr);

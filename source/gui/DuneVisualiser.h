@@ -116,7 +116,6 @@ private:
     VisualiserZone hoverZone = VisualiserZone::none;
     VisualiserZone dragZone = VisualiserZone::none;
     Highlight highlight = Highlight::none;
-    bool gestureOpen = false;
     bool moved = false;
     float startX = 0.0f;
     float startAmount = 0.0f;

@@ -8,6 +8,17 @@
 
 namespace embervault::gui
 {
+namespace
+{
+    /** The parameter a drag in this zone changes (the zone is not none). */
+    VisualiserTarget targetOf (VisualiserZone zone) noexcept
+    {
+        return zone == VisualiserZone::length ? VisualiserTarget::length
+             : zone == VisualiserZone::offset ? VisualiserTarget::offset
+                                              : VisualiserTarget::amount;
+    }
+} // namespace
+
 VisualiserZone DuneVisualiser::zoneAt (juce::Point<float> p) const noexcept
 {
     const auto handles = computeHandles();
@@ -103,7 +114,6 @@ void DuneVisualiser::mouseDown (const juce::MouseEvent& e)
 
         case VisualiserZone::length:
             highlight = Highlight::lengthDrag;
-            gestureOpen = true;
             startLengthIndex = currentLengthIndex = juce::jlimit (0, juce::jmax (numLengthChoices(), 1) - 1, state.lengthIndex);
             sendGestureStart (VisualiserTarget::length);
             break;
@@ -111,7 +121,6 @@ void DuneVisualiser::mouseDown (const juce::MouseEvent& e)
         case VisualiserZone::offset:
         {
             highlight = Highlight::offsetDrag;
-            gestureOpen = true;
             const auto range = effectiveOffsetRange (state.offsetRangeMs);
             startOffset = currentOffset = std::isfinite (state.offsetMs) ? juce::jlimit (-range, range, state.offsetMs) : 0.0f;
             sendGestureStart (VisualiserTarget::offset);
@@ -188,14 +197,9 @@ void DuneVisualiser::mouseDrag (const juce::MouseEvent& e)
 
 void DuneVisualiser::mouseUp (const juce::MouseEvent& e)
 {
-    if (dragZone == VisualiserZone::amount)
-        sendGestureEnd (VisualiserTarget::amount);
-    else if (dragZone == VisualiserZone::length && gestureOpen)
-        sendGestureEnd (VisualiserTarget::length);
-    else if (dragZone == VisualiserZone::offset && gestureOpen)
-        sendGestureEnd (VisualiserTarget::offset);
+    if (isDragging())
+        sendGestureEnd (targetOf (dragZone));
 
-    gestureOpen = false;
     moved = false;
     dragZone = VisualiserZone::none;
 
@@ -207,14 +211,14 @@ void DuneVisualiser::mouseUp (const juce::MouseEvent& e)
 
 void DuneVisualiser::cancelDrag()
 {
-    if (dragZone == VisualiserZone::length && gestureOpen)
+    if (dragZone == VisualiserZone::length)
     {
         if (currentLengthIndex != startLengthIndex)
             sendValue (VisualiserTarget::length, (float) startLengthIndex);
 
         sendGestureEnd (VisualiserTarget::length);
     }
-    else if (dragZone == VisualiserZone::offset && gestureOpen)
+    else if (dragZone == VisualiserZone::offset)
     {
         if (std::abs (currentOffset - startOffset) > 1.0e-4f)
             sendValue (VisualiserTarget::offset, startOffset);
@@ -227,7 +231,6 @@ void DuneVisualiser::cancelDrag()
         sendGestureEnd (VisualiserTarget::amount);
     }
 
-    gestureOpen = false;
     moved = false;
     hoverZone = dragZone = VisualiserZone::none;
     highlight = Highlight::none;
