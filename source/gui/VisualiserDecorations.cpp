@@ -30,16 +30,22 @@ void fillTriangle (juce::Graphics& g, juce::Path& storage, float apexX, float ap
     g.fillPath (storage);
 }
 
+namespace
+{
+    /** A tag's room around its text: the dot on the left and the rounded ends. */
+    constexpr float tagPadding = 27.2f;
+} // namespace
+
 float tagWidth (const juce::Font& font, const juce::String& text)
 {
-    return font.getStringWidthFloat (text) + 27.2f;
+    return font.getStringWidthFloat (text) + tagPadding;
 }
 
 void drawTagAt (juce::Graphics& g, const juce::Font& font, const juce::String& text, float x, float y,
                 const TagColours& colours)
 {
     const auto textWidth = font.getStringWidthFloat (text);
-    const auto width = textWidth + 27.2f;
+    const auto width = textWidth + tagPadding;
 
     g.setColour (colours.fill);
     g.fillRoundedRectangle (x, y, width, tagHeight, 8.5f);
@@ -47,9 +53,8 @@ void drawTagAt (juce::Graphics& g, const juce::Font& font, const juce::String& t
     g.setColour (colours.border);
     g.drawRoundedRectangle (x + 0.5f, y + 0.5f, width - 1.0f, tagHeight - 1.0f, 8.5f, 1.0f);
 
-    const auto dot = 5.2f;
     g.setColour (colours.dot);
-    g.fillEllipse (x + 10.6f - dot * 0.5f, y + 8.5f - dot * 0.5f, dot, dot);
+    fillCircle (g, { x + 10.6f, y + 8.5f }, 5.2f);
 
     g.setColour (colours.text);
     g.setFont (font);
