@@ -181,8 +181,9 @@ void DuneVisualiser::paint (juce::Graphics& g)
     const auto layout = getLayout();
     const auto opacity = state.bypassed ? 0.5f : (state.noSignal ? 0.55f : 1.0f);
 
-    // The grid, the envelopes and the lane's area and curve have thousands of short edges between
-    // them: they are rendered onto a copy of the static layer, which is then drawn in one go.
+    // The grid, the envelopes and the lane's area, curve and marks have thousands of short edges
+    // between them: they are rendered onto a copy of the static layer, which is then drawn in one
+    // go. The framework's renderer would also allocate for every dash and dot.
     canvas.begin (background, scale);
     paintCycleGrid (layout);
 
@@ -190,6 +191,7 @@ void DuneVisualiser::paint (juce::Graphics& g)
     {
         paintEnvelopes (layout.upper, opacity);
         paintDuckLaneShapes (layout.lane, opacity);
+        paintDuckLaneMarks (layout.lane, opacity);
     }
 
     canvas.drawTo (g, getLocalBounds().toFloat());
@@ -200,7 +202,7 @@ void DuneVisualiser::paint (juce::Graphics& g)
     }
     else
     {
-        paintDuckLaneMarks (g, layout.lane, opacity);
+        paintDepthLabelText (g, layout.lane);
         paintNow (g, layout.area);
 
         if (state.focus > 0.02f)
@@ -419,7 +421,7 @@ void DuneVisualiser::paintDuckLaneShapes (juce::Rectangle<float> lane, float opa
     canvas.strokePath (gainCurvePath, gainStroke, accent.withAlpha (0.95f * opacity));
 }
 
-void DuneVisualiser::paintDuckLaneMarks (juce::Graphics& g, juce::Rectangle<float> lane, float opacity)
+void DuneVisualiser::paintDuckLaneMarks (juce::Rectangle<float> lane, float opacity)
 {
     const auto numBuckets = (int) gainBuckets.size();
 
@@ -435,42 +437,69 @@ void DuneVisualiser::paintDuckLaneMarks (juce::Graphics& g, juce::Rectangle<floa
             && j - lastMarked > minSpacing)
         {
             const juce::Point<float> dip { bucketX (lane, j, numBuckets), laneLevelY (lane, gain) };
-            g.setColour (accent.withAlpha (0.3f * opacity));
-            fillCircle (g, dip, 9.0f);
-            g.setColour (accent.withAlpha (0.95f * opacity));
-            fillCircle (g, dip, 4.6f);
+            fillCanvasCircle (dip, 9.0f, accent.withAlpha (0.3f * opacity));
+            fillCanvasCircle (dip, 4.6f, accent.withAlpha (0.95f * opacity));
             lastMarked = j;
         }
     }
 
-    // Depth line and its label.
-    if (state.floorDb < -0.2f)
+    if (state.floorDb >= -0.2f)
+        return;
+
+    // The depth line, dashed as juce::Graphics::drawDashedLine dashes it: each dash a rectangle
+    // of the line's thickness, the last one cut at the end.
+    const auto emphasis = state.amountRecentlyChanged ? 1.0f : 0.62f;
+    const auto y = laneLevelY (lane, state.floorDb);
+    const auto thickness = state.amountRecentlyChanged ? 1.6f : 1.1f;
+    const auto start = (double) lane.getX();
+    const auto length = (double) (lane.getRight() - 2.0f) - start;
+    const double dashes[] = { 5.0, 4.0 };
+
+    for (double position = 0.0, dashEnd = 0.0; length >= 0.1 && position < length; position = dashEnd)
     {
-        const auto emphasis = state.amountRecentlyChanged ? 1.0f : 0.62f;
-        const auto y = laneLevelY (lane, state.floorDb);
-        const float dashes[] = { 5.0f, 4.0f };
-
-        g.setColour (accent.withAlpha (emphasis));
-        g.drawDashedLine ({ lane.getX(), y, lane.getRight() - 2.0f, y }, dashes, 2,
-                          state.amountRecentlyChanged ? 1.6f : 1.1f);
-
-        const auto rounded = juce::roundToInt (state.floorDb);
-
-        if (rounded != depthLabelValue || depthLabel.isEmpty())
-        {
-            depthLabel = juce::String (rounded) + " dB";
-            depthLabelValue = rounded;
-        }
-
-        const juce::Rectangle<float> box { lane.getX() + 8.0f, y - 7.0f,
-                                           fonts.tag.getStringWidthFloat (depthLabel) + 12.0f, 14.0f };
-        g.setColour (Palette::panel.withAlpha (0.85f));
-        g.fillRoundedRectangle (box, 7.0f);
-
-        g.setColour (accent.withAlpha (juce::jmax (emphasis, 0.9f)));
-        g.setFont (fonts.tag);
-        g.drawText (depthLabel, box, juce::Justification::centred, false);
+        dashEnd = position + dashes[0];
+        const auto left = (float) (start + position);
+        const auto right = (float) (start + juce::jmin (length, dashEnd));
+        canvas.fillRectangle ({ left, y - thickness / 2.0f, right - left, thickness }, accent.withAlpha (emphasis));
+        dashEnd += dashes[1];
     }
+
+    // The label's box; its text goes on top once the canvas is drawn.
+    shapePath.clear();
+    shapePath.addRoundedRectangle (depthLabelBox (lane), 7.0f);
+    canvas.fillPath (shapePath, Palette::panel.withAlpha (0.85f));
+}
+
+juce::Rectangle<float> DuneVisualiser::depthLabelBox (juce::Rectangle<float> lane)
+{
+    const auto rounded = juce::roundToInt (state.floorDb);
+
+    if (rounded != depthLabelValue || depthLabel.isEmpty())
+    {
+        depthLabel = juce::String (rounded) + " dB";
+        depthLabelValue = rounded;
+    }
+
+    const auto y = laneLevelY (lane, state.floorDb);
+    return { lane.getX() + 8.0f, y - 7.0f, fonts.tag.getStringWidthFloat (depthLabel) + 12.0f, 14.0f };
+}
+
+void DuneVisualiser::paintDepthLabelText (juce::Graphics& g, juce::Rectangle<float> lane)
+{
+    if (state.floorDb >= -0.2f)
+        return;
+
+    const auto emphasis = state.amountRecentlyChanged ? 1.0f : 0.62f;
+    g.setColour (accent.withAlpha (juce::jmax (emphasis, 0.9f)));
+    g.setFont (fonts.tag);
+    g.drawText (depthLabel, depthLabelBox (lane), juce::Justification::centred, false);
+}
+
+void DuneVisualiser::fillCanvasCircle (juce::Point<float> centre, float diameter, juce::Colour colour)
+{
+    shapePath.clear();
+    shapePath.addEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
+    canvas.fillPath (shapePath, colour);
 }
 
 void DuneVisualiser::paintNow (juce::Graphics& g, juce::Rectangle<float> area)

@@ -82,7 +82,10 @@ private:
     void paintStartPrompt (juce::Graphics&, const VisualiserLayout&);
     void paintEnvelopes (juce::Rectangle<float> upper, float opacity);
     void paintDuckLaneShapes (juce::Rectangle<float> lane, float opacity);
-    void paintDuckLaneMarks (juce::Graphics&, juce::Rectangle<float> lane, float opacity);
+    void paintDuckLaneMarks (juce::Rectangle<float> lane, float opacity);
+    void paintDepthLabelText (juce::Graphics&, juce::Rectangle<float> lane);
+    juce::Rectangle<float> depthLabelBox (juce::Rectangle<float> lane); // refreshes depthLabel
+    void fillCanvasCircle (juce::Point<float> centre, float diameter, juce::Colour);
     void paintNow (juce::Graphics&, juce::Rectangle<float> area);
     void paintFocusChip (juce::Graphics&, juce::Rectangle<float> upper);
     void paintPausedPill (juce::Graphics&, juce::Rectangle<float> area);
@@ -133,7 +136,7 @@ private:
 
     // Per-paint storage, grown once and reused
     std::vector<float> inPeakBuckets, inRmsBuckets, outPeakBuckets, outRmsBuckets, gainBuckets;
-    juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath;
+    juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath, shapePath;
     int reservedPathBuckets = 0;
     juce::ColourGradient inPeakGradient, duckedAreaGradient;
 
