@@ -11,6 +11,25 @@ namespace
 {
     // Auto-Gain never lifts the input's recent peak above −0.3 dBFS.
     const float makeupPeakLimit = std::pow (10.0f, -0.015f);
+
+    /** made = makeup × samples, soft-clipped where clipping is set; made may be samples. */
+    inline void makeUpAndClip (float* made, const float* samples, const float* makeup, const float* clipping,
+                               bool anyClip, int numSamples) noexcept
+    {
+        uint32_t overCeiling = 0;
+        #pragma omp simd reduction(| : overCeiling)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float p = makeup[i] * samples[i];
+            made[i] = p;
+            overCeiling |= (clipping[i] > 0.0f && std::abs (p) > OutputStage::clipCeiling) ? 1u : 0u;
+        }
+
+        if (anyClip && overCeiling != 0)
+            for (int i = 0; i < numSamples; ++i)
+                if (clipping[i] > 0.0f)
+                    made[i] = OutputStage::softClip (made[i]);
+    }
 } // namespace
 
 void OutputStage::reset (double newSampleRate, int maximumBlock, bool bypassOn, bool deltaOn)
@@ -125,6 +144,22 @@ bool OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, in
     }
 
     // While Focus ducks, the split can raise peaks: keep the clipper on until 10 ms after.
+    // Usually every sample of the block ducks, and the clipper is simply on throughout.
+    if (bufferedSamples == numSamples && clipGuardLength > 0)
+    {
+        uint32_t notDucking = 0;
+        #pragma omp simd reduction(| : notDucking)
+        for (int i = 0; i < numSamples; ++i)
+            notDucking |= duckGains[i] < 1.0f ? 0u : 1u;
+
+        if (notDucking == 0 && numSamples > 0)
+        {
+            std::fill (clipping, clipping + numSamples, 1.0f);
+            clipGuardRemaining = clipGuardLength;
+            return true;
+        }
+    }
+
     int remaining = clipGuardRemaining;
     const int length = clipGuardLength;
     bool any = false;
@@ -197,6 +232,37 @@ void OutputStage::mix (float* const* out, const float* const* dry, int numChanne
         return;
     }
 
+    // Auto-Gain's makeup gliding to a new target while Delta and Bypass rest, as it does most of
+    // the time Auto-Gain is on: only the makeup ramp and the clipper act.
+    if (! bypassMix.isSmoothing() && ! deltaMix.isSmoothing() && bypassMix.getCurrentValue() == 0.0f
+        && deltaMix.getCurrentValue() == 0.0f)
+    {
+        std::copy_n (duckGains != nullptr ? duckGains : shownGain, bufferedSamples, shownGain);
+        std::fill (shownGain + bufferedSamples, shownGain + numSamples, 1.0f);
+
+        bool anyClip = markClipGuard (duckGains, bufferedSamples, numSamples, engine.focusActive);
+        float* const makeupValues = makeupScratch.data();
+        float* const clipping = clipScratch.data();
+        auto makeupRamp = autoGainMakeup;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float h = makeupRamp.getNextValue();
+            makeupValues[i] = h;
+            if (h > 1.0f)
+            {
+                clipping[i] = 1.0f;
+                anyClip = true;
+            }
+        }
+
+        autoGainMakeup = makeupRamp;
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            makeUpAndClip (out[ch], out[ch], makeupValues, clipping, anyClip, numSamples);
+        return;
+    }
+
     // Pass 1, sample by sample: the ramps, the clipper switch and the gain the history shows.
     // Hot state in locals: stores to the scratch lists could otherwise alias these members.
     bool anyClip = markClipGuard (duckGains, bufferedSamples, numSamples, engine.focusActive);
@@ -247,19 +313,7 @@ void OutputStage::mix (float* const* out, const float* const* dry, int numChanne
         float* const samples = out[ch];
         const float* const d = ch < dryChannels ? dry[ch] : zeroScratch.data();
 
-        uint32_t overCeiling = 0;
-        #pragma omp simd reduction(| : overCeiling)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float p = makeupValues[i] * samples[i];
-            made[i] = p;
-            overCeiling |= (clipping[i] > 0.0f && std::abs (p) > clipCeiling) ? 1u : 0u;
-        }
-
-        if (anyClip && overCeiling != 0)
-            for (int i = 0; i < numSamples; ++i)
-                if (clipping[i] > 0.0f)
-                    made[i] = softClip (made[i]);
+        makeUpAndClip (made, samples, makeupValues, clipping, anyClip, numSamples);
 
         #pragma omp simd
         for (int i = 0; i < numSamples; ++i)

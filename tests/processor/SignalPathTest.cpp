@@ -254,6 +254,25 @@ TEST (OutputStage, theClipperActsWhereMakeupOrTheFocusGuardAsksAndNowhereElse)
         EXPECT_EQ (block.getSample (1, 579), 1.2f) << "10 ms after the duck the clipper is off";
     }
 
+    // A block that ducks throughout keeps the clipper on for 10 ms into the next one.
+    {
+        OutputStage stage;
+        stage.reset (48000.0, length, false, false);
+        std::vector<float> allDucking (length, 0.5f), noneDucking (length, 1.0f);
+        engine.focusActive = true;
+        engine.duckGains = allDucking.data();
+        auto block = constantBlock (length, 1.2f);
+        stage.process (block, dry, engine, {}, 1.2f, nullptr);
+        EXPECT_EQ (block.getSample (0, length - 1), OutputStage::softClip (1.2f));
+
+        engine.duckGains = noneDucking.data();
+        block = constantBlock (length, 1.2f);
+        stage.process (block, dry, engine, {}, 1.2f, nullptr);
+        EXPECT_EQ (block.getSample (0, 478), OutputStage::softClip (1.2f)) << "the guard's last sample";
+        EXPECT_EQ (block.getSample (0, 479), 1.2f);
+        engine.duckGains = duckGains.data();
+    }
+
     // Settled makeup above 1: every sample is made up and clipped, without Focus too.
     {
         OutputStage stage;
@@ -268,6 +287,15 @@ TEST (OutputStage, theClipperActsWhereMakeupOrTheFocusGuardAsksAndNowhereElse)
         {
             auto block = constantBlock (length, 0.1f);
             stage.process (block, dry, engine, switches, 0.1f, nullptr);
+
+            // While it ramps the makeup rises sample by sample.
+            if (settle == 1)
+            {
+                EXPECT_GT (block.getSample (0, 0), 0.1f);
+                EXPECT_GT (block.getSample (0, length - 1), block.getSample (0, 0));
+                for (int i = 1; i < length; ++i)
+                    ASSERT_GE (block.getSample (1, i), block.getSample (1, i - 1)) << "sample " << i;
+            }
         }
         ASSERT_FLOAT_EQ (stage.getMakeupTarget(), 1.5f);
 
