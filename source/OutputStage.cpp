@@ -177,6 +177,73 @@ bool OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, in
     return any;
 }
 
+void OutputStage::applySteadyMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
+                                     int bufferedSamples, bool focusActive) noexcept
+{
+    const float makeup = autoGainMakeup.getCurrentValue();
+    if (! focusActive && makeup == 1.0f)
+    {
+        clipGuardRemaining = std::max (0, clipGuardRemaining - numSamples);
+        return;
+    }
+
+    const bool guarded = markClipGuard (duckGains, bufferedSamples, numSamples, focusActive);
+    const bool makeupClips = makeup > 1.0f;
+    if (! guarded && ! makeupClips)
+    {
+        if (makeup != 1.0f)
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::multiply (out[ch], makeup, numSamples);
+        return;
+    }
+
+    // makeUpAndClip with one makeup for every sample. Kept as its own loop: folded into that
+    // helper it compiled scalar in the link-time optimised build, measurably slower.
+    const float* const clipping = clipScratch.data();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* const samples = out[ch];
+        uint32_t overCeiling = 0;
+        #pragma omp simd reduction(| : overCeiling)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float p = makeup * samples[i];
+            samples[i] = p;
+            overCeiling |= ((makeupClips || clipping[i] > 0.0f) && std::abs (p) > clipCeiling) ? 1u : 0u;
+        }
+
+        if (overCeiling != 0)
+            for (int i = 0; i < numSamples; ++i)
+                if (makeupClips || clipping[i] > 0.0f)
+                    samples[i] = softClip (samples[i]);
+    }
+}
+
+void OutputStage::applyRampingMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
+                                      int bufferedSamples, bool focusActive) noexcept
+{
+    bool anyClip = markClipGuard (duckGains, bufferedSamples, numSamples, focusActive);
+    float* const makeupValues = makeupScratch.data();
+    float* const clipping = clipScratch.data();
+    auto makeupRamp = autoGainMakeup;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float h = makeupRamp.getNextValue();
+        makeupValues[i] = h;
+        if (h > 1.0f)
+        {
+            clipping[i] = 1.0f;
+            anyClip = true;
+        }
+    }
+
+    autoGainMakeup = makeupRamp;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        makeUpAndClip (out[ch], out[ch], makeupValues, clipping, anyClip, numSamples);
+}
+
 void OutputStage::mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
                        const EngineOutputs& engine) noexcept
 {
@@ -185,81 +252,18 @@ void OutputStage::mix (float* const* out, const float* const* dry, int numChanne
     const int bufferedSamples = duckGains != nullptr && trimGains != nullptr ? std::min (engine.numGains, numSamples) : 0;
     float* const shownGain = historyGain.data();
 
-    // The common cases: nothing fading, no Delta, no Bypass. Without makeup and the Focus guard the
-    // output is the engine's output unchanged; otherwise only the makeup and the clipper act.
-    // Either way the history shows the duck gain.
-    const bool steady = ! bypassMix.isSmoothing() && ! deltaMix.isSmoothing() && ! autoGainMakeup.isSmoothing();
-    if (steady && bypassMix.getCurrentValue() == 0.0f && deltaMix.getCurrentValue() == 0.0f)
-    {
-        std::copy_n (duckGains != nullptr ? duckGains : shownGain, bufferedSamples, shownGain);
-        std::fill (shownGain + bufferedSamples, shownGain + numSamples, 1.0f);
-
-        const float makeup = autoGainMakeup.getCurrentValue();
-        if (! engine.focusActive && makeup == 1.0f)
-        {
-            clipGuardRemaining = std::max (0, clipGuardRemaining - numSamples);
-            return;
-        }
-
-        const bool guarded = markClipGuard (duckGains, bufferedSamples, numSamples, engine.focusActive);
-        const bool makeupClips = makeup > 1.0f;
-        if (! guarded && ! makeupClips)
-        {
-            if (makeup != 1.0f)
-                for (int ch = 0; ch < numChannels; ++ch)
-                    juce::FloatVectorOperations::multiply (out[ch], makeup, numSamples);
-            return;
-        }
-
-        const float* const clipping = clipScratch.data();
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float* const samples = out[ch];
-            uint32_t overCeiling = 0;
-            #pragma omp simd reduction(| : overCeiling)
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const float p = makeup * samples[i];
-                samples[i] = p;
-                overCeiling |= ((makeupClips || clipping[i] > 0.0f) && std::abs (p) > clipCeiling) ? 1u : 0u;
-            }
-
-            if (overCeiling != 0)
-                for (int i = 0; i < numSamples; ++i)
-                    if (makeupClips || clipping[i] > 0.0f)
-                        samples[i] = softClip (samples[i]);
-        }
-        return;
-    }
-
-    // Auto-Gain's makeup gliding to a new target while Delta and Bypass rest, as it does most of
-    // the time Auto-Gain is on: only the makeup ramp and the clipper act.
+    // The usual case, Delta and Bypass at rest: the history shows the duck gain, and only the
+    // makeup and the clipper can act on the engine's output.
     if (! bypassMix.isSmoothing() && ! deltaMix.isSmoothing() && bypassMix.getCurrentValue() == 0.0f
         && deltaMix.getCurrentValue() == 0.0f)
     {
         std::copy_n (duckGains != nullptr ? duckGains : shownGain, bufferedSamples, shownGain);
         std::fill (shownGain + bufferedSamples, shownGain + numSamples, 1.0f);
 
-        bool anyClip = markClipGuard (duckGains, bufferedSamples, numSamples, engine.focusActive);
-        float* const makeupValues = makeupScratch.data();
-        float* const clipping = clipScratch.data();
-        auto makeupRamp = autoGainMakeup;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float h = makeupRamp.getNextValue();
-            makeupValues[i] = h;
-            if (h > 1.0f)
-            {
-                clipping[i] = 1.0f;
-                anyClip = true;
-            }
-        }
-
-        autoGainMakeup = makeupRamp;
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            makeUpAndClip (out[ch], out[ch], makeupValues, clipping, anyClip, numSamples);
+        if (autoGainMakeup.isSmoothing())
+            applyRampingMakeup (out, numChannels, numSamples, duckGains, bufferedSamples, engine.focusActive);
+        else
+            applySteadyMakeup (out, numChannels, numSamples, duckGains, bufferedSamples, engine.focusActive);
         return;
     }
 

@@ -75,6 +75,13 @@ private:
     void mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
               const EngineOutputs& engine) noexcept;
 
+    /** mix with Delta and Bypass at rest and the makeup settled, or still ramping: the makeup and
+        the clipper on the engine's output, in place. */
+    void applySteadyMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
+                            int bufferedSamples, bool focusActive) noexcept;
+    void applyRampingMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
+                             int bufferedSamples, bool focusActive) noexcept;
+
     /** Marks in clipScratch the samples where the Focus guard keeps the clipper on, and advances
         the guard; returns whether any sample is marked. */
     bool markClipGuard (const float* duckGains, int bufferedSamples, int numSamples, bool focusActive) noexcept;

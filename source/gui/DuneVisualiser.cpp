@@ -186,12 +186,13 @@ void DuneVisualiser::paint (juce::Graphics& g)
     // go. The framework's renderer would also allocate for every dash and dot.
     canvas.begin (background, scale);
     paintCycleGrid (layout);
+    juce::Rectangle<float> depthLabelBox;
 
     if (! state.idle)
     {
         paintEnvelopes (layout.upper, opacity);
         paintDuckLaneShapes (layout.lane, opacity);
-        paintDuckLaneMarks (layout.lane, opacity);
+        depthLabelBox = paintDuckLaneMarks (layout.lane, opacity);
     }
 
     canvas.drawTo (g, getLocalBounds().toFloat());
@@ -202,7 +203,13 @@ void DuneVisualiser::paint (juce::Graphics& g)
     }
     else
     {
-        paintDepthLabelText (g, layout.lane);
+        if (! depthLabelBox.isEmpty())
+        {
+            g.setColour (accent.withAlpha (state.amountRecentlyChanged ? 1.0f : 0.9f));
+            g.setFont (fonts.tag);
+            g.drawText (depthLabel, depthLabelBox, juce::Justification::centred, false);
+        }
+
         paintNow (g, layout.area);
 
         if (state.focus > 0.02f)
@@ -421,7 +428,7 @@ void DuneVisualiser::paintDuckLaneShapes (juce::Rectangle<float> lane, float opa
     canvas.strokePath (gainCurvePath, gainStroke, accent.withAlpha (0.95f * opacity));
 }
 
-void DuneVisualiser::paintDuckLaneMarks (juce::Rectangle<float> lane, float opacity)
+juce::Rectangle<float> DuneVisualiser::paintDuckLaneMarks (juce::Rectangle<float> lane, float opacity)
 {
     const auto numBuckets = (int) gainBuckets.size();
 
@@ -437,41 +444,31 @@ void DuneVisualiser::paintDuckLaneMarks (juce::Rectangle<float> lane, float opac
             && j - lastMarked > minSpacing)
         {
             const juce::Point<float> dip { bucketX (lane, j, numBuckets), laneLevelY (lane, gain) };
-            fillCanvasCircle (dip, 9.0f, accent.withAlpha (0.3f * opacity));
-            fillCanvasCircle (dip, 4.6f, accent.withAlpha (0.95f * opacity));
+            canvas.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre (dip), accent.withAlpha (0.3f * opacity));
+            canvas.fillEllipse (juce::Rectangle<float> (4.6f, 4.6f).withCentre (dip), accent.withAlpha (0.95f * opacity));
             lastMarked = j;
         }
     }
 
     if (state.floorDb >= -0.2f)
-        return;
+        return {};
 
-    // The depth line, dashed as juce::Graphics::drawDashedLine dashes it: each dash a rectangle
-    // of the line's thickness, the last one cut at the end.
-    const auto emphasis = state.amountRecentlyChanged ? 1.0f : 0.62f;
+    // The depth line, dashed 5 on, 4 off as juce::Graphics::drawDashedLine dashes it: each dash a
+    // rectangle of the line's thickness, the last one cut at the line's end.
     const auto y = laneLevelY (lane, state.floorDb);
     const auto thickness = state.amountRecentlyChanged ? 1.6f : 1.1f;
+    const auto colour = accent.withAlpha (state.amountRecentlyChanged ? 1.0f : 0.62f);
     const auto start = (double) lane.getX();
     const auto length = (double) (lane.getRight() - 2.0f) - start;
-    const double dashes[] = { 5.0, 4.0 };
 
-    for (double position = 0.0, dashEnd = 0.0; length >= 0.1 && position < length; position = dashEnd)
+    for (double dash = 0.0; length >= 0.1 && dash < length; dash += 5.0 + 4.0)
     {
-        dashEnd = position + dashes[0];
-        const auto left = (float) (start + position);
-        const auto right = (float) (start + juce::jmin (length, dashEnd));
-        canvas.fillRectangle ({ left, y - thickness / 2.0f, right - left, thickness }, accent.withAlpha (emphasis));
-        dashEnd += dashes[1];
+        const auto left = (float) (start + dash);
+        const auto right = (float) (start + juce::jmin (length, dash + 5.0));
+        canvas.fillRectangle ({ left, y - thickness / 2.0f, right - left, thickness }, colour);
     }
 
     // The label's box; its text goes on top once the canvas is drawn.
-    shapePath.clear();
-    shapePath.addRoundedRectangle (depthLabelBox (lane), 7.0f);
-    canvas.fillPath (shapePath, Palette::panel.withAlpha (0.85f));
-}
-
-juce::Rectangle<float> DuneVisualiser::depthLabelBox (juce::Rectangle<float> lane)
-{
     const auto rounded = juce::roundToInt (state.floorDb);
 
     if (rounded != depthLabelValue || depthLabel.isEmpty())
@@ -480,26 +477,9 @@ juce::Rectangle<float> DuneVisualiser::depthLabelBox (juce::Rectangle<float> lan
         depthLabelValue = rounded;
     }
 
-    const auto y = laneLevelY (lane, state.floorDb);
-    return { lane.getX() + 8.0f, y - 7.0f, fonts.tag.getStringWidthFloat (depthLabel) + 12.0f, 14.0f };
-}
-
-void DuneVisualiser::paintDepthLabelText (juce::Graphics& g, juce::Rectangle<float> lane)
-{
-    if (state.floorDb >= -0.2f)
-        return;
-
-    const auto emphasis = state.amountRecentlyChanged ? 1.0f : 0.62f;
-    g.setColour (accent.withAlpha (juce::jmax (emphasis, 0.9f)));
-    g.setFont (fonts.tag);
-    g.drawText (depthLabel, depthLabelBox (lane), juce::Justification::centred, false);
-}
-
-void DuneVisualiser::fillCanvasCircle (juce::Point<float> centre, float diameter, juce::Colour colour)
-{
-    shapePath.clear();
-    shapePath.addEllipse (centre.x - diameter * 0.5f, centre.y - diameter * 0.5f, diameter, diameter);
-    canvas.fillPath (shapePath, colour);
+    const juce::Rectangle<float> box { lane.getX() + 8.0f, y - 7.0f, fonts.tag.getStringWidthFloat (depthLabel) + 12.0f, 14.0f };
+    canvas.fillRoundedRectangle (box, 7.0f, Palette::panel.withAlpha (0.85f));
+    return box;
 }
 
 void DuneVisualiser::paintNow (juce::Graphics& g, juce::Rectangle<float> area)

@@ -82,10 +82,8 @@ private:
     void paintStartPrompt (juce::Graphics&, const VisualiserLayout&);
     void paintEnvelopes (juce::Rectangle<float> upper, float opacity);
     void paintDuckLaneShapes (juce::Rectangle<float> lane, float opacity);
-    void paintDuckLaneMarks (juce::Rectangle<float> lane, float opacity);
-    void paintDepthLabelText (juce::Graphics&, juce::Rectangle<float> lane);
-    juce::Rectangle<float> depthLabelBox (juce::Rectangle<float> lane); // refreshes depthLabel
-    void fillCanvasCircle (juce::Point<float> centre, float diameter, juce::Colour);
+    /** The dips, the depth line and its label's box; returns the box (empty without a line). */
+    juce::Rectangle<float> paintDuckLaneMarks (juce::Rectangle<float> lane, float opacity);
     void paintNow (juce::Graphics&, juce::Rectangle<float> area);
     void paintFocusChip (juce::Graphics&, juce::Rectangle<float> upper);
     void paintPausedPill (juce::Graphics&, juce::Rectangle<float> area);
@@ -131,12 +129,12 @@ private:
     float backgroundScale = 0.0f;
     int backgroundRenderCount = 0;
 
-    // The static layer with the grid, the envelopes and the duck lane's shapes rendered onto it
+    // The static layer with the grid, the envelopes and the duck lane's shapes and marks rendered onto it
     RasterLayer canvas;
 
     // Per-paint storage, grown once and reused
     std::vector<float> inPeakBuckets, inRmsBuckets, outPeakBuckets, outRmsBuckets, gainBuckets;
-    juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath, shapePath;
+    juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath;
     int reservedPathBuckets = 0;
     juce::ColourGradient inPeakGradient, duckedAreaGradient;
 

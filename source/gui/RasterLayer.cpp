@@ -78,6 +78,20 @@ void RasterLayer::fillRectangle (juce::Rectangle<float> area, juce::Colour colou
     fill ([premultiplied] (int) { return premultiplied; });
 }
 
+void RasterLayer::fillEllipse (juce::Rectangle<float> area, juce::Colour colour)
+{
+    shape.clear();
+    shape.addEllipse (area);
+    fillPath (shape, colour);
+}
+
+void RasterLayer::fillRoundedRectangle (juce::Rectangle<float> area, float cornerSize, juce::Colour colour)
+{
+    shape.clear();
+    shape.addRoundedRectangle (area, cornerSize);
+    fillPath (shape, colour);
+}
+
 void RasterLayer::drawTo (juce::Graphics& g, juce::Rectangle<float> componentBounds) const
 {
     if (! image.isValid())

@@ -31,6 +31,10 @@ public:
     /** Fills a rectangle, anti-aliased at fractional edges as juce::Graphics::fillRect is. */
     void fillRectangle (juce::Rectangle<float>, juce::Colour);
 
+    /** The shapes of juce::Graphics::fillEllipse and fillRoundedRectangle, built in reused storage. */
+    void fillEllipse (juce::Rectangle<float>, juce::Colour);
+    void fillRoundedRectangle (juce::Rectangle<float>, float cornerSize, juce::Colour);
+
     /** Draws the picture over the component's bounds, as the static image would be drawn. */
     void drawTo (juce::Graphics&, juce::Rectangle<float> componentBounds) const;
 
@@ -44,6 +48,6 @@ private:
     float pixelScale = 1.0f;
     juce::AffineTransform toPixels;
     CoverageRasteriser rasteriser;
-    juce::Path strokeOutline;
+    juce::Path strokeOutline, shape;
 };
 } // namespace embervault::gui
