@@ -1,0 +1,38 @@
+#include "UrlLauncher.h"
+
+namespace quillbourne::release
+{
+namespace
+{
+bool launchWithSystem (const juce::URL& url)
+{
+    return url.launchInDefaultBrowser();
+}
+
+// Only the message thread launches URLs, so the current launcher needs no lock.
+UrlLaunchFunction& currentLauncher()
+{
+    static UrlLaunchFunction launcher = launchWithSystem;
+    return launcher;
+}
+} // namespace
+
+bool launchUrl (const juce::URL& url)
+{
+    return currentLauncher() (url);
+}
+
+ScopedUrlLauncher::ScopedUrlLauncher (UrlLaunchFunction replacement)
+    : previous (std::move (currentLauncher()))
+{
+    if (! replacement)
+        replacement = [] (const juce::URL&) { return false; };
+
+    currentLauncher() = std::move (replacement);
+}
+
+ScopedUrlLauncher::~ScopedUrlLauncher()
+{
+    currentLauncher() = std::move (previous);
+}
+} // namespace quillbourne::release
