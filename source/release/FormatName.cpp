@@ -1,0 +1,14 @@
+#include "FormatName.h"
+
+namespace quillbourne::release
+{
+juce::String formatName (juce::AudioProcessor::WrapperType type)
+{
+    switch (type)
+    {
+        case juce::AudioProcessor::wrapperType_VST3:      return "VST3";
+        case juce::AudioProcessor::wrapperType_AudioUnit: return "AUv2";
+        default:                                          return "Format unavailable";
+    }
+}
+} // namespace quillbourne::release
