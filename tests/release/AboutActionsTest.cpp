@@ -330,14 +330,16 @@ TEST (AboutActionsInEditor, ClicksInsideAVst3EditorReportVst3)
 //==============================================================================
 // Without a display there is no clipboard to reach (a host running headless): the copy actions
 // must say so instead of claiming success, and must not crash. The test re-runs itself in a
-// child process without DISPLAY, because this process already has its display connection.
+// child process pointed at a display that does not exist, because this process already has its
+// display connection. (With DISPLAY unset the framework would try ":0", which may be a real one.)
 TEST (AboutActionsWithoutDisplay, CopyActionsReportThatNothingWasCopied)
 {
-    if (std::getenv ("DISPLAY") != nullptr)
+    if (std::getenv ("ABOUT_TESTS_WITHOUT_DISPLAY") == nullptr)
     {
         const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
         juce::ChildProcess headless;
-        ASSERT_TRUE (headless.start (juce::StringArray { "/usr/bin/env", "-u", "DISPLAY", self,
+        ASSERT_TRUE (headless.start (juce::StringArray { "/usr/bin/env", "ABOUT_TESTS_WITHOUT_DISPLAY=1",
+                                                         "DISPLAY=unix:4095", self,
                                                          "--gtest_filter=AboutActionsWithoutDisplay.*" }));
 
         const auto output = headless.readAllProcessOutput();
