@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fstream>
 #include <iterator>
@@ -66,11 +67,17 @@ inline ::testing::Environment* const windowEnvironment = ::testing::AddGlobalTes
 class TemporaryFolder
 {
 public:
+    // mkdtemp picks and creates the name in one step: test processes running side by side
+    // never share a folder.
     TemporaryFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("dune-reminder-test", "", false))
     {
-        folder.createDirectory();
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("dune-reminder-XXXXXX").getFullPathName().toStdString();
+
+        if (::mkdtemp (pattern.data()) != nullptr)
+            folder = juce::File (pattern);
+
+        EXPECT_TRUE (folder.isDirectory());
     }
 
     ~TemporaryFolder() { folder.deleteRecursively (false); }
