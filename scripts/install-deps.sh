@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--test" ]]; then
     packages+=(
         libgtest-dev libgmock-dev libbenchmark-dev
         clang lld libclang-rt-14-dev     # sanitizer builds and the libFuzzer target
-        xvfb xauth                       # GUI tests render under a virtual display
+        xvfb xauth libxtst6              # GUI tests render under a virtual display; XTEST clicks
     )
 fi
 

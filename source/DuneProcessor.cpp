@@ -1,5 +1,7 @@
 #include "DuneProcessor.h"
 
+#include "editor/DuneEditor.h"
+
 #include "FiniteValues.h"
 
 #include <cmath>
@@ -117,7 +119,7 @@ juce::AudioProcessorParameter* DuneProcessor::getBypassParameter() const
 
 juce::AudioProcessorEditor* DuneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new DuneEditor (*this);
 }
 
 void DuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "gui/FrameLayout.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace dune
+{
+/** Fixed numbers of the editor's design canvas, in logical pixels before the UI scale. */
+namespace Canvas
+{
+    inline constexpr int width = 900;
+    inline constexpr int closedHeight = 716;
+    // The ADVANCED panel adds its 128-pixel region plus the 8-pixel gap above it.
+    inline constexpr int advancedPanelHeight = 128;
+    inline constexpr int openHeight = closedHeight + advancedPanelHeight + 8;
+    inline constexpr float minScale = 0.75f;
+    inline constexpr float maxScale = 2.0f;
+
+    inline constexpr int heightFor (bool advancedOpen) noexcept { return advancedOpen ? openHeight : closedHeight; }
+} // namespace Canvas
+
+/** Where every scaled child of the editor goes, in canvas pixels. Pure arithmetic on the
+    frame's regions, so every bound can be checked without a window. */
+struct EditorLayout
+{
+    embervault::gui::FrameLayout regions;
+    juce::Rectangle<int> frame, brandLogo, productLabel;
+    juce::Rectangle<int> presetBox, abButton, copyButton, helpButton, menuButton;
+    juce::Rectangle<int> inputMeter, outputMeter, visualiser;
+    juce::Rectangle<int> amountKnob, gainReductionReadout, outputReadout;
+    std::array<juce::Rectangle<int>, 4> controlKnobs;   // LENGTH, CURVE, GROOVE, MIX
+    std::array<juce::Rectangle<int>, 4> buttons;        // INVERT, DELTA, AUTO-GAIN, BYPASS
+    juce::Rectangle<int> advancedButton, triggerBox, statusChip;
+
+    // Only set while the advanced panel has a size.
+    bool hasAdvancedPanel = false;
+    std::array<juce::Rectangle<int>, 3> sectionTitles;  // ENVELOPE, FOCUS, OUTPUT
+    std::array<juce::Rectangle<int>, 2> separators;
+    std::array<juce::Rectangle<int>, 6> advancedKnobs;  // ATTACK, HOLD, OFFSET, FOCUS, FOCUS FREQ, OUTPUT
+};
+
+/** Lays the editor out inside `area` (the unscaled canvas) for a frame whose extra panel is
+    `extraPanelHeight` high. */
+EditorLayout computeEditorLayout (juce::Rectangle<int> area, int extraPanelHeight) noexcept;
+} // namespace dune

@@ -1,0 +1,125 @@
+#include "RefreshLogic.h"
+
+#include "gui/Palette.h"
+
+#include <cmath>
+
+namespace dune::refresh
+{
+namespace Palette = embervault::gui::Palette;
+
+float computeFloorDb (float amount, float mix) noexcept
+{
+    const float remaining = juce::jlimit (0.0f, 1.0f, 1.0f - mix * amount);
+    const float floorDb = 20.0f * std::log10 (juce::jmax (remaining, 0.0001f));
+    // A non-finite Amount or Mix leaves nothing sensible to draw: show no duck.
+    return std::isfinite (floorDb) ? juce::jlimit (deepestGainReductionDb, 0.0f, floorDb) : 0.0f;
+}
+
+float responseCoefficient (float responseMs) noexcept
+{
+    const double tau = std::isfinite (responseMs) ? juce::jmax ((double) responseMs * 0.001, 0.02) : 0.9;
+    return (float) std::exp (-tickSeconds / tau);
+}
+
+float followGainReduction (float heldDb, float targetDb, float k) noexcept
+{
+    if (targetDb < heldDb)
+        return targetDb;
+
+    return heldDb + (targetDb - heldDb) * (1.0f - k);
+}
+
+float followOutputPeak (float heldDb, float targetDb, float k) noexcept
+{
+    if (targetDb > heldDb)
+        return targetDb;
+
+    return heldDb + (targetDb - heldDb) * (1.0f - k);
+}
+
+float outputTargetDb (float outputPeak, bool present) noexcept
+{
+    if (! present || ! (outputPeak > 0.000001f))
+        return silentOutputDb;
+
+    if (! std::isfinite (outputPeak))
+        return 6.0f;
+
+    return juce::jmax (20.0f * std::log10 (outputPeak), -100.0f);
+}
+
+float deepestNewGainDb (const embervault::gui::VisualiserState::Series& gainDbOldestFirst, std::uint32_t newColumns) noexcept
+{
+    const auto size = (std::uint32_t) gainDbOldestFirst.size();
+    const auto count = juce::jmin (newColumns, size);
+    float deepest = 0.0f;
+
+    for (auto i = size - count; i < size; ++i)
+        if (gainDbOldestFirst[i] < deepest)
+            deepest = gainDbOldestFirst[i];
+
+    return deepest;
+}
+
+juce::String absentValueText()
+{
+    return juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93"));
+}
+
+ReadoutValue gainReductionReadout (float heldDb, bool present)
+{
+    if (! present)
+        return { absentValueText(), 0.0f };
+
+    const auto text = heldDb <= -0.1f ? juce::String (heldDb, 1) + " dB" : juce::String ("0.0 dB");
+    return { text, juce::jlimit (0.0f, 1.0f, -heldDb / 48.0f) };
+}
+
+ReadoutValue outputReadout (float heldDb, bool present)
+{
+    if (! present)
+        return { absentValueText(), 0.0f };
+
+    return { juce::String (juce::jlimit (-60.0f, 6.0f, heldDb), 1) + " dB",
+             juce::jlimit (0.0f, 1.0f, (heldDb + 60.0f) / 66.0f) };
+}
+
+Status chooseStatus (int signalFixedTicksLeft, int bufferSafeTicksLeft, bool midiMode, bool transportPlaying) noexcept
+{
+    if (signalFixedTicksLeft > 0)
+        return { "SIGNAL FIXED", Palette::alert };
+    if (bufferSafeTicksLeft > 0)
+        return { "BUFFER SAFE", Palette::caution };
+    if (midiMode)
+        return { "MIDI TRIG", Palette::midi };
+    if (transportPlaying)
+        return { "HOST SYNC", Palette::accent };
+    return { "SYNC READY", Palette::textDim };
+}
+
+bool displayScalarsDiffer (const embervault::gui::VisualiserState& a, const embervault::gui::VisualiserState& b) noexcept
+{
+    return a.historyWriteCount != b.historyWriteCount
+        || a.bypassed != b.bypassed
+        || a.floorDb != b.floorDb
+        || a.amountRecentlyChanged != b.amountRecentlyChanged
+        || a.cycleSeconds != b.cycleSeconds
+        || a.cyclePhase != b.cyclePhase
+        || a.cycleIndex != b.cycleIndex
+        || a.noSignal != b.noSignal
+        || a.mix != b.mix
+        || a.curve != b.curve
+        || a.focus != b.focus
+        || a.focusFreq != b.focusFreq
+        || a.groove != b.groove
+        || a.invert != b.invert
+        || a.delta != b.delta
+        || a.idle != b.idle
+        || a.lengthIndex != b.lengthIndex
+        || a.offsetMs != b.offsetMs
+        || a.offsetRangeMs != b.offsetRangeMs
+        || a.offsetStepMs != b.offsetStepMs
+        || a.bpm != b.bpm;
+}
+} // namespace dune::refresh

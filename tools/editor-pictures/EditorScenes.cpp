@@ -1,0 +1,185 @@
+#include "EditorScenes.h"
+
+#include "TestSignal.h"
+#include "editor/DuneEditor.h"
+#include "editor/HelpOverlay.h"
+#include "support/DesktopWindows.h"
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+constexpr double bpm = 128.0;
+
+struct DemoPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    PositionInfo position;
+};
+
+/** A processor that has played some bars of the built-in demo chord, with its editor open. */
+struct Session
+{
+    explicit Session (float scale, bool midiMode = false)
+    {
+        processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        processor.setPlayHead (&playHead);
+        processor.setUiScale (scale);
+        set ("amount", 0.75f);
+        set ("length", 3.0f);
+        set ("curve", 0.62f);
+        set ("focus", 0.0f);
+        if (midiMode)
+            set ("triggerMode", 1.0f);
+
+        editor = std::make_unique<dune::DuneEditor> (processor);
+        testsupport::showOnDesktop (*editor, { 0, 0 });
+        play (4, midiMode);
+    }
+
+    ~Session()
+    {
+        editor = nullptr;
+        processor.releaseResources();
+    }
+
+    void set (const char* id, float plainValue)
+    {
+        auto* parameter = processor.parameterTree.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    /** Plays `bars` of the demo signal with the editor ticking along, 30 times a second. In
+        MIDI mode a note-on arrives on every half beat with a little swing. */
+    void play (int bars, bool midiMode)
+    {
+        const auto signal = dune::render::makeTestSignal (sampleRate, bpm, bars);
+        const int samplesPerTick = (int) (sampleRate / 30.0);
+        const int samplesPerHalfBeat = (int) (sampleRate * 30.0 / bpm);
+        int sinceTick = 0;
+
+        playHead.position.setBpm (bpm);
+        playHead.position.setIsPlaying (true);
+
+        for (int start = 0; start + blockSize <= signal.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (2, blockSize);
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, signal, juce::jmin (ch, signal.getNumChannels() - 1), start, blockSize);
+
+            juce::MidiBuffer midi;
+            if (midiMode)
+                for (int i = 0; i < blockSize; ++i)
+                    if ((played + i) % samplesPerHalfBeat == ((played + i) / samplesPerHalfBeat % 2 == 0 ? 0 : 1800))
+                        midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), i);
+
+            playHead.position.setPpqPosition ((double) played / sampleRate * bpm / 60.0);
+            processor.processBlock (block, midi);
+            played += blockSize;
+
+            sinceTick += blockSize;
+            if (sinceTick >= samplesPerTick)
+            {
+                sinceTick -= samplesPerTick;
+                editor->timerCallback();
+            }
+        }
+
+        editor->timerCallback();
+        testsupport::pumpMessages (60);
+    }
+
+    juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
+
+    DemoPlayHead playHead;
+    dune::DuneProcessor processor;
+    std::unique_ptr<dune::DuneEditor> editor;
+    juce::int64 played = 0;
+};
+
+/** The editor with every other window of ours that lies over it (a popup menu) painted on top. */
+juce::Image snapshotWithPopups (dune::DuneEditor& editor)
+{
+    auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    juce::Graphics g (image);
+
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+    {
+        auto* window = juce::Desktop::getInstance().getComponent (i);
+        if (window == nullptr || window == &editor || ! window->isShowing())
+            continue;
+
+        const auto offset = window->getScreenPosition() - editor.getScreenPosition();
+        g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), offset.x, offset.y);
+    }
+
+    return image;
+}
+
+bool save (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace
+
+juce::Array<juce::File> renderEditorScenes (const juce::File& folder)
+{
+    juce::Array<juce::File> written;
+    const auto write = [&] (const juce::Image& image, const char* name) {
+        const auto file = folder.getChildFile (name);
+        if (save (image, file))
+            written.add (file);
+    };
+
+    {
+        Session session (1.0f);
+        write (session.snapshot(), "editor-closed.png");
+
+        session.editor->advancedButton.setToggleState (true, juce::dontSendNotification);
+        session.editor->toggleAdvanced();
+        session.play (1, false);
+        write (session.snapshot(), "editor-advanced.png");
+        session.editor->advancedButton.setToggleState (false, juce::dontSendNotification);
+        session.editor->toggleAdvanced();
+
+        auto& e = *session.editor;
+        const auto overAmount = e.getLocalPoint (&e.amountKnob.slider, e.amountKnob.slider.getLocalBounds().getCentre());
+        e.updateHoverHelp (true, overAmount);
+        write (session.snapshot(), "editor-hover.png");
+        e.updateHoverHelp (false, overAmount);
+
+        e.showSettingsMenu();
+        testsupport::pumpMessages (200);
+        write (snapshotWithPopups (e), "editor-menu.png");
+        juce::PopupMenu::dismissAllActiveMenus();
+        testsupport::pumpMessages (100);
+
+        const char* helpPictures[] = { "help-guide.png", "help-controls.png", "help-recipes.png", "help-about.png" };
+        for (int tab = 0; tab < 4; ++tab)
+        {
+            e.showHelp (tab);
+            testsupport::pumpMessages (60);
+            write (session.snapshot(), helpPictures[tab]);
+        }
+    }
+
+    {
+        Session session (0.75f);
+        write (session.snapshot(), "editor-scale-0.75.png");
+    }
+
+    {
+        Session session (2.0f);
+        write (session.snapshot(), "editor-scale-2.png");
+    }
+
+    {
+        Session session (1.0f, true);
+        write (session.snapshot(), "editor-midi.png");
+    }
+
+    return written;
+}
