@@ -3,6 +3,8 @@
 #include "TestSignal.h"
 #include "editor/DuneEditor.h"
 #include "editor/HelpOverlay.h"
+#include "release/SupportFiles.h"
+#include "release/SupportStateStore.h"
 #include "support/DesktopWindows.h"
 
 namespace
@@ -23,6 +25,7 @@ struct Session
     explicit Session (float scale, bool midiMode = false)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         processor.prepareToPlay (sampleRate, blockSize);
         processor.setPlayHead (&playHead);
         processor.setUiScale (scale);
@@ -93,26 +96,37 @@ struct Session
     juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 
     DemoPlayHead playHead;
+    // Made as the VST3 wrapper makes it, so that the window names its format as in a DAW.
+    bool madeAsVst3 = (juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3), true);
     dune::DuneProcessor processor;
     std::unique_ptr<dune::DuneEditor> editor;
     juce::int64 played = 0;
 };
 
-/** The editor with every other window of ours that lies over it (a popup menu) painted on top. */
+/** The editor with every other window of ours that is showing (a popup menu) painted where it
+    lies on screen; the picture grows to hold them all, on the editor's background colour. */
 juce::Image snapshotWithPopups (dune::DuneEditor& editor)
 {
-    auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    auto& desktop = juce::Desktop::getInstance();
+    auto area = editor.getScreenBounds();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+            area = area.getUnion (window->getScreenBounds());
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
     juce::Graphics g (image);
+    g.fillAll (embervault::gui::Palette::black);
 
-    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
-    {
-        auto* window = juce::Desktop::getInstance().getComponent (i);
-        if (window == nullptr || window == &editor || ! window->isShowing())
-            continue;
+    const auto paintWindow = [&] (juce::Component& window) {
+        const auto offset = window.getScreenPosition() - area.getPosition();
+        g.drawImageAt (window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f), offset.x, offset.y);
+    };
 
-        const auto offset = window->getScreenPosition() - editor.getScreenPosition();
-        g.drawImageAt (window->createComponentSnapshot (window->getLocalBounds(), true, 1.0f), offset.x, offset.y);
-    }
+    paintWindow (editor);
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window != &editor && window->isShowing())
+            paintWindow (*window);
 
     return image;
 }
@@ -151,8 +165,12 @@ juce::Array<juce::File> renderEditorScenes (const juce::File& folder)
         write (session.snapshot(), "editor-hover.png");
         e.updateHoverHelp (false, overAmount);
 
+        // A popup menu closes itself while none of the program's windows has the focus.
+        e.toFront (true);
+        e.grabKeyboardFocus();
+        testsupport::pumpMessages (100);
         e.showSettingsMenu();
-        testsupport::pumpMessages (200);
+        testsupport::pumpMessages (300);
         write (snapshotWithPopups (e), "editor-menu.png");
         juce::PopupMenu::dismissAllActiveMenus();
         testsupport::pumpMessages (100);
@@ -179,6 +197,24 @@ juce::Array<juce::File> renderEditorScenes (const juce::File& folder)
     {
         Session session (1.0f, true);
         write (session.snapshot(), "editor-midi.png");
+    }
+
+    // The weekly support card: a schedule that fell due a minute ago (the tool runs with a home
+    // folder of its own, see render-pictures.sh).
+    juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).createDirectory();
+    if (const auto folder = quillbourne::release::sharedSupportFolder(); folder.createDirectory())
+    {
+        const auto now = quillbourne::release::currentTimeMs();
+        quillbourne::release::SupportState due;
+        due.firstSeenMs = now - 8 * 86400000LL;
+        due.nextDueMs = now - 60000;
+        due.lastSeenMs = now - 120000;
+
+        if (quillbourne::release::SupportStateStore (folder).writeState (due))
+        {
+            Session session (1.0f);
+            write (session.snapshot(), "editor-support-card.png");
+        }
     }
 
     return written;
