@@ -37,8 +37,11 @@ function(dune_add_vst3_host_library name)
     target_link_libraries(${name}
         PRIVATE
             juce::juce_audio_utils
-            juce::juce_recommended_config_flags
-            juce::pkgconfig_JUCE_IMG_LINUX_DEPS)   # Debian's JUCE uses the system libpng/libjpeg
+            juce::juce_recommended_config_flags)
+    if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+        # Debian's JUCE uses the system libpng/libjpeg on Linux (Windows: the system's WIC).
+        target_link_libraries(${name} PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
     target_compile_definitions(${name} PUBLIC
         ${DUNE_JUCE_DEFINITIONS}
         JUCE_PLUGINHOST_VST3=1

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages of the Windows cross build when any is missing.
+# Usage: scripts/install-windows-deps.sh [--test]
+#   (no option)  MinGW-w64 GCC 12 and its zlib: enough for scripts/build-windows.sh
+#   --test       adds what the Windows test run needs: GoogleTest's sources, Wine, Xvfb and
+#                xwd (the X screenshot of the Windows editor)
+set -euo pipefail
+
+packages=(
+    cmake ninja-build patch juce-modules-source
+    g++-mingw-w64-x86-64-posix mingw-w64-tools   # the cross compiler (posix threads) and windres
+    libz-mingw-w64-dev                           # zlib for JUCE's juce_core
+)
+
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(
+        googletest                  # sources; the cross build compiles them
+        wine64                      # runs the Windows tests
+        xvfb xauth x11-apps         # a display for Wine's windows; xwd for the screenshot
+        zip                         # scripts/package.sh
+    )
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$package")
+    fi
+done
+
+if (( ${#missing[@]} > 0 )); then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
