@@ -406,8 +406,8 @@ void DuneEditor::buildHeaderTools()
 
 void DuneEditor::applyUiScale (float scale)
 {
-    // A stored scale that is not a number means nothing: start from 100 %.
-    uiScale = std::isfinite (scale) ? juce::jlimit (Canvas::minScale, Canvas::maxScale, scale) : 1.0f;
+    // Clamped to 0.75 … 2.0; a scale that is not a number means 100 %.
+    uiScale = limitUiScale (scale);
 
     const int canvasHeight = getCanvasHeight();
 

@@ -57,8 +57,8 @@ void DuneEditor::resetAllToDefault()
         parameter->endChangeGesture();
     }
 
-    processor.setGrResponseMs (SettingsMenu::defaultResponseMs);
-    processor.setOutResponseMs (SettingsMenu::defaultResponseMs);
+    processor.setGrResponseMs (kDefaultResponseMs);
+    processor.setOutResponseMs (kDefaultResponseMs);
 }
 
 juce::String DuneEditor::makeSupportInfo() const

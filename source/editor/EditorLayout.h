@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SavedState.h"
 #include "gui/FrameLayout.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,8 +17,8 @@ namespace Canvas
     // The ADVANCED panel adds its 128-pixel region plus the 8-pixel gap above it.
     inline constexpr int advancedPanelHeight = 128;
     inline constexpr int openHeight = closedHeight + advancedPanelHeight + 8;
-    inline constexpr float minScale = 0.75f;
-    inline constexpr float maxScale = 2.0f;
+    inline constexpr float minScale = kMinUiScale;
+    inline constexpr float maxScale = kMaxUiScale;
 
     inline constexpr int heightFor (bool advancedOpen) noexcept { return advancedOpen ? openHeight : closedHeight; }
 } // namespace Canvas

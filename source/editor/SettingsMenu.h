@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SavedState.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -26,8 +28,6 @@ struct UiSizeOption
 inline constexpr std::array<UiSizeOption, 5> uiSizeOptions { {
     { 10, 0.75f }, { 11, 1.0f }, { 12, 1.25f }, { 13, 1.5f }, { 14, 2.0f } } };
 
-inline constexpr float defaultResponseMs = 900.0f;
-
 inline constexpr int resetId = 1;
 inline constexpr int aboutId = 2;
 inline constexpr int websiteId = 3;
@@ -40,8 +40,8 @@ inline constexpr int outResponseBaseId = 300;
 /** What the menu shows ticked, and the wrapper named on its product line. */
 struct MenuState
 {
-    float grResponseMs = defaultResponseMs;
-    float outResponseMs = defaultResponseMs;
+    float grResponseMs = kDefaultResponseMs;
+    float outResponseMs = kDefaultResponseMs;
     float uiScale = 1.0f;
     juce::String wrapperDescription;
 };

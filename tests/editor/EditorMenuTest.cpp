@@ -306,3 +306,24 @@ TEST_F (EditorMenuTest, AutomationDuringASwitchIsKeptInTheSlotItLandsIn)
     testsupport::click (editor->abButton);
     EXPECT_NEAR (rawParam ("amount"), 0.66f, 1.0e-6f);
 }
+
+TEST_F (EditorMenuTest, HelpButtonOpensTheGuideOverTheWholeCanvas)
+{
+    testsupport::showOnDesktop (*editor);
+    auto* overlay = editor->getHelpOverlay();
+    ASSERT_NE (overlay, nullptr);
+    ASSERT_FALSE (overlay->isVisible());
+
+    editor->showHelp (2);
+    testsupport::pressKey (*editor, juce::KeyPress (juce::KeyPress::escapeKey));
+    ASSERT_FALSE (overlay->isVisible());
+
+    testsupport::click (editor->helpButton);
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_EQ (overlay->getCurrentTab(), 0);
+    EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 900, 716));
+    EXPECT_TRUE (overlay->hasKeyboardFocus (true));
+
+    testsupport::pressKey (*editor, juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (overlay->isVisible());
+}
