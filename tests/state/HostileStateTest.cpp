@@ -220,7 +220,10 @@ TEST_F (HostileState, AbsurdAttributeValuesAreClamped)
         xml.setAttribute ("selectedPreset", "1e400");
         xml.setAttribute ("uiScale", "-nan");
         xml.setAttribute ("grResponseMs", "1e-400");
-        xml.setAttribute ("outResponseMs", juce::String::repeatedString ("9", 5000));
+        // 300 digits: far beyond any range, yet parsed alike everywhere. JUCE 7.0.5 reads a
+        // number of more than 999 integer digits as its first 18 digits on Linux but as
+        // infinity with MinGW (which the restore then replaces by the default, not the maximum).
+        xml.setAttribute ("outResponseMs", juce::String::repeatedString ("9", 300));
 
         for (auto* child : xml.getChildIterator())
             child->setAttribute ("value", "-1e400");
