@@ -4,7 +4,9 @@
 #      (unit, GUI with real fonts under Xvfb, host-level through the built Dune.vst3).
 #   2. clang AddressSanitizer + UndefinedBehaviorSanitizer build: the engine, processor,
 #      saved-state and duck-lane display suites (the display's own rasteriser indexes pixel
-#      rows), then the saved-state fuzzer for a bounded time.
+#      rows), the editor, help, about and reminder suites, the sanitized Dune.vst3 with its
+#      editor opened and closed in a host while audio runs, then the saved-state fuzzer for a
+#      bounded time.
 #   3. clang ThreadSanitizer build: the audio-thread / editor-reader concurrency suite.
 # Environment: DUNE_JOBS (parallel jobs), DUNE_TEST_BUILD_ROOT (build folder),
 #              DUNE_FUZZ_SECONDS (fuzzing time, default 60).
@@ -30,9 +32,12 @@ step "Test suites (Release)"
 "${xvfb[@]}" ctest --test-dir "$root/release" --output-on-failure -j "$jobs"
 
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
-cmake -S . -B "$root/asan" "${sanitized[@]}" -DDUNE_SANITIZER=fuzzer
+# The plug-in and the tools are on here: the host-level editor suite loads the sanitized module.
+cmake -S . -B "$root/asan" "${sanitized[@]}" -DDUNE_SANITIZER=fuzzer -DDUNE_BUILD_PLUGIN=ON -DDUNE_BUILD_TOOLS=ON
 asan_suites=(engine_tests processor_tests state_tests concurrency_tests)
-cmake --build "$root/asan" -j "$jobs" --target "${asan_suites[@]}" visualiser_tests state_fuzzer state_fuzz_seeds
+asan_display_suites=(visualiser_tests editor_tests help_overlay_tests about_tests reminder_tests host_editor_tests)
+cmake --build "$root/asan" -j "$jobs" --target "${asan_suites[@]}" "${asan_display_suites[@]}" support_race_helper \
+    state_fuzzer state_fuzz_seeds
 
 step "Sanitized suites"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -40,7 +45,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 for suite in "${asan_suites[@]}"; do
     "$(find "$root/asan/tests" -type f -name "$suite" | head -n 1)" --gtest_brief=1
 done
-"${xvfb[@]}" "$(find "$root/asan/tests" -type f -name visualiser_tests | head -n 1)" --gtest_brief=1
+# Outside CTest too, every suite that opens an editor runs with the build tree's test home.
+for suite in "${asan_display_suites[@]}"; do
+    HOME="$root/asan/test-home" "${xvfb[@]}" "$(find "$root/asan/tests" -type f -name "$suite" | head -n 1)" --gtest_brief=1
+done
 
 step "Saved-state fuzzer (${fuzz_seconds} s)"
 seeds="$root/asan/tests/fuzz/seeds"

@@ -58,10 +58,10 @@ juce::PopupMenu build (const MenuState& state)
 
 std::optional<int> responseIndexFor (int id, int baseId) noexcept
 {
-    const int index = id - baseId;
-    if (index >= 0 && index < (int) meteringResponseOptions.size())
-        return index;
-    return std::nullopt;
+    // Compared before subtracting: a hostile id near the integer limits must not overflow.
+    if (id < baseId || id >= baseId + (int) meteringResponseOptions.size())
+        return std::nullopt;
+    return id - baseId;
 }
 
 std::optional<int> uiSizeIndexFor (int id) noexcept

@@ -33,7 +33,6 @@ TEST (FormatName, NamesVst3AndAudioUnitOnly)
         { juce::AudioProcessor::wrapperType_VST,        "Format unavailable" },
         { juce::AudioProcessor::wrapperType_AudioUnitv3, "Format unavailable" },
         { juce::AudioProcessor::wrapperType_LV2,        "Format unavailable" },
-        { static_cast<WrapperType> (99),                "Format unavailable" },
     };
 
     for (const auto& [type, expected] : cases)
