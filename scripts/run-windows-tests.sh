@@ -3,7 +3,8 @@
 # MinGW-w64 and runs them under Wine, through CTest and CMAKE_CROSSCOMPILING_EMULATOR:
 #   engine, processor and state suites; the host-level suite loading the Windows Dune.vst3;
 #   the saved-project fixtures of both systems and bad input through the host; the support
-#   reminder's Windows file services.
+#   reminder's Windows file services; PNG and JPEG through the system's codecs; the editor on
+#   screen with its knob artwork, checked on X's screenshot.
 # Installs the cross toolchain and Wine when missing. Called by scripts/run-tests.sh.
 # Environment: DUNE_JOBS (parallel jobs), DUNE_WINDOWS_TEST_BUILD (build folder).
 set -euo pipefail
@@ -27,7 +28,7 @@ for dir in tests/*/ tools/*/ bench/*/; do
     if [[ " ${wanted[*]} " != *" $name "* ]]; then skipped+=("$name"); fi
 done
 suites=(engine_tests processor_tests state_tests crossplatform_tests host_tests support_files_tests support_race_contender
-        image_codec_tests)
+        image_codec_tests editor_screenshot_tests)
 
 step "cross build"
 cmake -S . -B "$build" -G Ninja --toolchain cmake/MinGW-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
@@ -60,6 +61,12 @@ export DISPLAY=":$(head -n 1 "$display_file")"
 mkdir -p "$WINEPREFIX"                          # wineserver needs the folder to exist
 "$wine_dir/wineserver" -p >/dev/null 2>&1 </dev/null
 "$wine_dir/wine64" wineboot >/dev/null 2>&1 </dev/null
+
+# The support reminder's schedule in the prefix says "Don't show again", as the Linux tests'
+# does: a card must never cover the editor in its screenshot, however old the prefix gets.
+shared="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/QUILLBOURNE/Shared"
+mkdir -p "$shared"
+printf '1\n1\n1\n1\n1\n' > "$shared/support-v1.txt"
 
 step "test suites under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
