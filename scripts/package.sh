@@ -70,8 +70,8 @@ rm -f "$windows_package" "$linux_package"
 tar -C "$linux" --sort=name --owner=0 --group=0 --numeric-owner -czf "$linux_package" Dune.vst3 INSTALL.txt LICENSE.txt
 
 # Each package must hold its module where hosts look for it.
-unzip -l "$windows_package" | grep -q ' Dune.vst3/Contents/x86_64-win/Dune.vst3$'
-tar -tzf "$linux_package" | grep -q '^Dune.vst3/Contents/x86_64-linux/Dune.so$'
+grep -q ' Dune.vst3/Contents/x86_64-win/Dune.vst3$' <<<"$(unzip -l "$windows_package")"
+grep -q '^Dune.vst3/Contents/x86_64-linux/Dune.so$' <<<"$(tar -tzf "$linux_package")"
 
 echo "Packages:"
 ls -l "$windows_package" "$linux_package"

@@ -8,6 +8,8 @@
 #      editor opened and closed in a host while audio runs, then the saved-state fuzzer for a
 #      bounded time.
 #   3. clang ThreadSanitizer build: the audio-thread / editor-reader concurrency suite.
+#   4. Windows: the MinGW-w64 cross build and its suites under Wine (scripts/run-windows-tests.sh),
+#      then the Windows and Linux packages (scripts/package.sh).
 # Environment: DUNE_JOBS (parallel jobs), DUNE_TEST_BUILD_ROOT (build folder),
 #              DUNE_FUZZ_SECONDS (fuzzing time, default 60).
 set -euo pipefail
@@ -65,5 +67,14 @@ cmake --build "$root/tsan" -j "$jobs" --target concurrency_tests
 step "Concurrency suite under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
     "$(find "$root/tsan/tests" -type f -name concurrency_tests | head -n 1)" --gtest_brief=1
+
+# ---- Windows part: a separate script of its own, also runnable alone --------------------------
+step "Windows cross build and tests under Wine"
+DUNE_JOBS="$jobs" DUNE_WINDOWS_TEST_BUILD="$root/windows" scripts/run-windows-tests.sh
+
+step "Packages"
+DUNE_WINDOWS_BUILD_DIR="$root/windows" DUNE_LINUX_BUILD_DIR="$root/release" DUNE_DIST_DIR="$root/dist" \
+    scripts/package.sh
+# ---- end of the Windows part ----------------------------------------------------------------------
 
 step "All tests passed."
