@@ -237,6 +237,21 @@ TEST_F (HostileState, AbsurdAttributeValuesAreClamped)
     EXPECT_EQ (target.parameterTree.state.getProperty ("stateVersion").toString(), "1");
 }
 
+TEST_F (HostileState, ThousandsOfDigitsGiveASettingInRange)
+{
+    // JUCE 7.0.5 reads a number of more than 999 integer digits as its first 18 digits on Linux
+    // but as infinity with MinGW: either way the restored setting must be a sensible one.
+    restoreState (target, editedState ([] (juce::XmlElement& xml)
+    {
+        xml.setAttribute ("outResponseMs", juce::String::repeatedString ("9", 5000));
+        xml.setAttribute ("uiScale", juce::String::repeatedString ("9", 5000));
+    }));
+
+    expectSane();
+    EXPECT_TRUE (target.getOutResponseMs() == 3000.0f || target.getOutResponseMs() == 900.0f) << target.getOutResponseMs();
+    EXPECT_TRUE (target.getUiScale() == 2.0f || target.getUiScale() == 1.0f) << target.getUiScale();
+}
+
 TEST_F (HostileState, UnknownChildrenAndAttributesAreCarriedButDoNoHarm)
 {
     restoreState (target, editedState ([] (juce::XmlElement& xml)
