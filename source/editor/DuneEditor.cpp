@@ -157,7 +157,7 @@ void DuneEditor::buildMainPanel()
     for (auto* meter : { &inputMeter, &outputMeter })
     {
         scaledContent.addAndMakeVisible (*meter);
-        meter->setRefreshRate (1000.0f / (float) refresh::periodMs);
+        meter->setRefreshRate (refresh::ticksPerSecond);
     }
 
     inputMeter.setLabel ("IN");

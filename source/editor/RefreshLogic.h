@@ -12,7 +12,8 @@
 namespace dune::refresh
 {
 inline constexpr int periodMs = 33;
-inline constexpr double tickSeconds = 1.0 / 30.0;
+inline constexpr float ticksPerSecond = 30.0f;
+inline constexpr double tickSeconds = 1.0 / ticksPerSecond;
 
 // How long an abnormal audio event stays in the status chip: the count is set on the tick that
 // sees the event and decremented on the same tick, so it shows for one tick less.
