@@ -153,7 +153,7 @@ private:
     void buildHeaderTools();
 
     void refreshDisplay (const EngineSnapshot& engine, bool present, bool bypass, std::int32_t previousCount);
-    void refreshReadouts (bool present, float deepestNewGain);
+    void refreshReadouts (bool present, float outputPeak, float deepestNewGain);
     void refreshStatus (bool midiMode, bool transportPlaying);
     void refreshPresetBox();
     void refreshKnobTexts();

@@ -86,7 +86,7 @@ void DuneEditor::copySupportInfo()
 
 void DuneEditor::openWebsite()
 {
-    quillbourne::release::launchUrl (juce::URL (quillbourne::release::websiteBaseUrl()));
+    quillbourne::release::openWebPage (quillbourne::release::websiteBaseUrl());
 }
 
 void DuneEditor::presetBoxChanged()

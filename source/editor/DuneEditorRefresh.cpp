@@ -38,8 +38,10 @@ void DuneEditor::timerCallback()
     const bool present = processor.isSignalPresent();
     const bool bypass = rawValue (tree, ParamIds::bypass) >= 0.5f;
 
+    // The output peak feeds both the meter and the readout: read it once, so both show one value.
+    const float outputPeak = processor.getOutputPeak();
     inputMeter.pushLevels (processor.getInputPeak(), processor.getInputRms());
-    outputMeter.pushLevels (processor.getOutputPeak(), processor.getOutputRms());
+    outputMeter.pushLevels (outputPeak, processor.getOutputRms());
     inputMeter.setSignalPresent (present);
     outputMeter.setSignalPresent (present);
 
@@ -54,7 +56,7 @@ void DuneEditor::timerCallback()
     refreshDisplay (engine, present, bypass, previousCount);
 
     const auto newColumns = (std::uint32_t) historyCache.historyWriteCount - (std::uint32_t) previousCount;
-    refreshReadouts (present, refresh::deepestNewGainDb (displayState.historyGainDb, newColumns));
+    refreshReadouts (present, outputPeak, refresh::deepestNewGainDb (displayState.historyGainDb, newColumns));
 
     if (processor.takeNonFiniteRepaired())
         signalFixedTicks = refresh::signalFixedTicks;
@@ -142,7 +144,7 @@ void DuneEditor::refreshDisplay (const EngineSnapshot& engine, bool present, boo
         visualiser.setState (s);
 }
 
-void DuneEditor::refreshReadouts (bool present, float deepestNewGain)
+void DuneEditor::refreshReadouts (bool present, float outputPeak, float deepestNewGain)
 {
     const float reduction = present ? juce::jmax (deepestNewGain, refresh::deepestGainReductionDb) : 0.0f;
     grHeldDb = refresh::followGainReduction (grHeldDb, reduction, refresh::responseCoefficient (processor.getGrResponseMs()));
@@ -150,7 +152,7 @@ void DuneEditor::refreshReadouts (bool present, float deepestNewGain)
     const auto gr = refresh::gainReductionReadout (grHeldDb, present);
     gainReductionReadout.setValue (gr.text, gr.fraction);
 
-    const float peakDb = refresh::outputTargetDb (processor.getOutputPeak(), present);
+    const float peakDb = refresh::outputTargetDb (outputPeak, present);
     outHeldDb = refresh::followOutputPeak (outHeldDb, peakDb, refresh::responseCoefficient (processor.getOutResponseMs()));
 
     const auto out = refresh::outputReadout (outHeldDb, present);

@@ -83,7 +83,7 @@ HelpOverlay::HelpOverlay (juce::Colour accent, std::unique_ptr<juce::Drawable> w
     websiteButton.onClick = []
     {
         // A browser that does not open leaves nothing to do here.
-        quillbourne::release::launchUrl (juce::URL (quillbourne::release::websiteBaseUrl()));
+        quillbourne::release::openWebPage (quillbourne::release::websiteBaseUrl());
     };
     addAndMakeVisible (websiteButton);
 

@@ -16,17 +16,6 @@ namespace
 constexpr int infoHeight = 51;
 constexpr int buttonRowHeight = 28;
 
-// Opens a page of the maker's website. A build without a website has nothing to open, which
-// counts as a failed launch.
-bool openPage (const juce::String& address)
-{
-    if (address.isEmpty())
-        return false;
-
-    // Unparsed: the address is launched exactly as written, its "#" anchor included.
-    return launchUrl (juce::URL::createWithoutParsing (address));
-}
-
 juce::String manualPageUrl()
 {
     const auto base = websiteBaseUrl();
@@ -85,8 +74,8 @@ AboutActions::AboutActions()
         { emailButton,      supportEmailAddress(),     "release.email",       [this] { copySupportEmail(); } },
         { manualButton,     "User manual",             "release.manual",      [this] { openManual(); } },
         { licensesButton,   "Third-party licenses",    "release.licenses",    [this] { openLicences(); } },
-        { websiteButton,    "Website",                 "release.website",     [] { openPage (websiteBaseUrl()); } },
-        { supportButton,    "Support QUILLBOURNE",     "release.support",     [] { openPage (supportPageUrl()); } },
+        { websiteButton,    "Website",                 "release.website",     [] { openWebPage (websiteBaseUrl()); } },
+        { supportButton,    "Support QUILLBOURNE",     "release.support",     [] { openWebPage (supportPageUrl()); } },
     };
 
     for (const auto& setup : setups)
@@ -177,7 +166,7 @@ void AboutActions::copySupportEmail()
 
 void AboutActions::openManual()
 {
-    if (! openPage (manualPageUrl()))
+    if (! openWebPage (manualPageUrl()))
         setStatus ("See the Guide here or the PDF in your download.");
 }
 
@@ -185,7 +174,7 @@ void AboutActions::openLicences()
 {
     setStatus ("Built with " + juce::SystemStats::getJUCEVersion()
                + ". See the About text and the Third-Party Notices in the download.");
-    openPage (thirdPartyNoticesUrl());
+    openWebPage (thirdPartyNoticesUrl());
 }
 
 void AboutActions::setStatus (const juce::String& text)

@@ -229,8 +229,8 @@ void Reminder::respond (bool dontShowAgain, bool openSupportPage)
 
     setVisible (false);
 
-    if (openSupportPage && environment.supportPageUrl.isNotEmpty())
-        launchUrl (juce::URL (environment.supportPageUrl));
+    if (openSupportPage)
+        openWebPage (environment.supportPageUrl);
 }
 
 void Reminder::resized()

@@ -22,6 +22,15 @@ bool launchUrl (const juce::URL& url)
     return currentLauncher() (url);
 }
 
+bool openWebPage (const juce::String& address)
+{
+    if (address.isEmpty())
+        return false;
+
+    // Unparsed: a parsed juce::URL would re-encode a query and split off a "#" anchor.
+    return launchUrl (juce::URL::createWithoutParsing (address));
+}
+
 ScopedUrlLauncher::ScopedUrlLauncher (UrlLaunchFunction replacement)
     : previous (std::move (currentLauncher()))
 {

@@ -19,6 +19,10 @@ using UrlLaunchFunction = std::function<bool (const juce::URL&)>;
     URL re-encodes its parameters (spaces become "+", which mail clients show literally). */
 bool launchUrl (const juce::URL& url);
 
+/** Opens a page of the maker's website exactly as written ("#" anchor and query included);
+    false, and nothing opened, when the build configured no address. */
+bool openWebPage (const juce::String& address);
+
 /** While alive, launchUrl calls `replacement` instead of the system launcher; the previous
     launcher comes back when it is destroyed, so replacements nest. An empty replacement opens
     nothing and reports failure. Message thread only. */
