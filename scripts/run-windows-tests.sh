@@ -21,7 +21,7 @@ build=${DUNE_WINDOWS_TEST_BUILD:-build-windows-tests}
 
 # Only the suites that make sense on Windows: every other folder of tests/ and tools/ is left
 # out, so that a new Linux-only folder never breaks this build.
-wanted=(engine processor state crossplatform windows dune-render)
+wanted=(engine plugin crossplatform windows dune-render)
 skipped=()
 for dir in tests/*/ tools/*/ bench/*/; do
     name=$(basename "$dir")

@@ -2,7 +2,7 @@
 // possible processing of the same buffers (an in-place gain) measured in the same run.
 // Every iteration first copies fresh input into the block (timed, in every benchmark alike):
 // pausing the timer instead costs more than the copy and varies more.
-#include "DuneProcessor.h"
+#include "plugin/DuneProcessor.h"
 
 #include <benchmark/benchmark.h>
 

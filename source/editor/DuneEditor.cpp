@@ -5,8 +5,8 @@
 #include "RefreshLogic.h"
 
 #include "DuneBinaryData.h"
-#include "ParamSnapshot.h"
-#include "Parameters.h"
+#include "engine/ParamSnapshot.h"
+#include "plugin/Parameters.h"
 #include "gui/Fonts.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "EditorLayout.h"
 #include "InfoBubble.h"
 
-#include "DuneProcessor.h"
+#include "plugin/DuneProcessor.h"
 #include "gui/DuneVisualiser.h"
 #include "gui/EmberButton.h"
 #include "gui/EmberFrame.h"

@@ -4,8 +4,8 @@
 #include "DuneEditor.h"
 #include "RefreshLogic.h"
 
-#include "ParamSnapshot.h"
-#include "Parameters.h"
+#include "engine/ParamSnapshot.h"
+#include "plugin/Parameters.h"
 
 namespace dune
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SavedState.h"
+#include "plugin/SavedState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

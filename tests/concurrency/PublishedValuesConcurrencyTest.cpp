@@ -1,4 +1,4 @@
-#include "../processor/ProcessorHarness.h"
+#include "../plugin/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 

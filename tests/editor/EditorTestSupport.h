@@ -2,7 +2,7 @@
 
 #include "editor/DuneEditor.h"
 #include "gui/KitTestSupport.h"
-#include "processor/ProcessorHarness.h"
+#include "plugin/ProcessorHarness.h"
 #include "support/DesktopWindows.h"
 
 #include <gtest/gtest.h>

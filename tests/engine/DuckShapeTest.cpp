@@ -1,4 +1,4 @@
-#include "DuckShape.h"
+#include "engine/DuckShape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DuckEngine.h"
+#include "engine/DuckEngine.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // modes (see StateFuzzer.cpp) plus a few hand-made edge cases.
 // Usage: state_fuzz_seeds <directory>
 
-#include "DuneProcessor.h"
+#include "plugin/DuneProcessor.h"
 
 #include <cstring>
 #include <iostream>

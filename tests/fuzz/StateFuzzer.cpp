@@ -6,8 +6,8 @@
 // After every restore the processor must hold usable values, and whatever it saves must load
 // back to the same bytes; anything else traps, which libFuzzer reports with the input.
 
-#include "DuneProcessor.h"
-#include "Parameters.h"
+#include "plugin/DuneProcessor.h"
+#include "plugin/Parameters.h"
 
 #include <cmath>
 #include <cstdint>

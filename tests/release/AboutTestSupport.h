@@ -4,7 +4,7 @@
 // Xvfb, real mouse clicks through a window's peer, a URL launcher that records instead of opening
 // a browser, and a real DuneProcessor created the way the VST3 wrapper creates it.
 
-#include "DuneProcessor.h"
+#include "plugin/DuneProcessor.h"
 #include "release/AboutActions.h"
 #include "release/UrlLauncher.h"
 

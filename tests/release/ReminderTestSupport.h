@@ -5,7 +5,7 @@
 // access, and a small editor around a real DuneProcessor that owns a reminder the way Dune's
 // editor does.
 
-#include "DuneProcessor.h"
+#include "plugin/DuneProcessor.h"
 #include "release/Reminder.h"
 #include "release/SupportStateStore.h"
 

@@ -1,4 +1,4 @@
-#include "FactoryPresets.h"
+#include "plugin/FactoryPresets.h"
 #include "StateTestSupport.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DuneProcessor.h"
+#include "plugin/DuneProcessor.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DuneProcessor.h"
-#include "Parameters.h"
+#include "plugin/DuneProcessor.h"
+#include "plugin/Parameters.h"
 
 #include <gtest/gtest.h>
 

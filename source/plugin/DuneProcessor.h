@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DuckEngine.h"
+#include "engine/DuckEngine.h"
 #include "FactoryPresets.h"
-#include "LevelHistory.h"
-#include "OutputStage.h"
+#include "engine/LevelHistory.h"
+#include "engine/OutputStage.h"
 #include "Parameters.h"
 #include "SavedState.h"
 

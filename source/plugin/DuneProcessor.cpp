@@ -2,7 +2,7 @@
 
 #include "editor/DuneEditor.h"
 
-#include "FiniteValues.h"
+#include "engine/FiniteValues.h"
 
 #include <cmath>
 

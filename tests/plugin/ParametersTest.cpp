@@ -1,4 +1,4 @@
-#include "DuneProcessor.h"
+#include "plugin/DuneProcessor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ParamSnapshot.h"
+#include "engine/ParamSnapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
