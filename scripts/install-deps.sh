@@ -8,6 +8,7 @@ packages=(
     juce-modules-source                # JUCE 7.0.5 modules and its CMake package
     libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
     libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
+    libjack-jackd2-dev                 # JACK headers; the standalone app loads libjack at run time
     fonts-dejavu-core
 )
 
@@ -16,6 +17,7 @@ if [[ "${1:-}" == "--test" ]]; then
         libgtest-dev libgmock-dev libbenchmark-dev
         clang lld libclang-rt-14-dev     # sanitizer builds and the libFuzzer target
         xvfb xauth libxtst6              # GUI tests render under a virtual display; XTEST clicks
+        jackd2                           # the standalone app's end-to-end test runs a JACK server
     )
 fi
 
