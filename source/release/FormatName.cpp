@@ -8,6 +8,7 @@ juce::String formatName (juce::AudioProcessor::WrapperType type)
     {
         case juce::AudioProcessor::wrapperType_VST3:      return "VST3";
         case juce::AudioProcessor::wrapperType_AudioUnit: return "AUv2";
+        case juce::AudioProcessor::wrapperType_Standalone: return "Standalone";
         default:                                          return "Format unavailable";
     }
 }

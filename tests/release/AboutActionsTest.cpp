@@ -296,15 +296,23 @@ TEST (AboutActionsInEditor, FormatFollowsTheEditorItSitsIn)
     EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.0.0  |  Format unavailable  |  x86_64");
 }
 
-TEST (AboutActionsInEditor, OtherWrappersShowFormatUnavailable)
+TEST (AboutActionsInEditor, TheStandaloneAppShowsStandaloneOtherWrappersFormatUnavailable)
 {
-    auto processor = abouttest::makeProcessorAs (juce::AudioProcessor::wrapperType_Standalone);
-    abouttest::PlainEditor editor (*processor);
-    AboutActions panel;
-    editor.addAndMakeVisible (panel);
+    const std::pair<juce::AudioProcessor::WrapperType, const char*> cases[] = {
+        { juce::AudioProcessor::wrapperType_Standalone, "Dune 1.0.0  |  Standalone  |  x86_64" },
+        { juce::AudioProcessor::wrapperType_VST,        "Dune 1.0.0  |  Format unavailable  |  x86_64" },
+    };
 
-    EXPECT_EQ (panel.hostWrapperType(), juce::AudioProcessor::wrapperType_Standalone);
-    EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.0.0  |  Format unavailable  |  x86_64");
+    for (const auto& [type, expected] : cases)
+    {
+        auto processor = abouttest::makeProcessorAs (type);
+        abouttest::PlainEditor editor (*processor);
+        AboutActions panel;
+        editor.addAndMakeVisible (panel);
+
+        EXPECT_EQ (panel.hostWrapperType(), type);
+        EXPECT_EQ (firstLine (infoOf (panel)), expected);
+    }
 }
 
 TEST (AboutActionsInEditor, ClicksInsideAVst3EditorReportVst3)

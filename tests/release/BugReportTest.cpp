@@ -23,13 +23,13 @@ int countOccurrences (const juce::String& text, const juce::String& part)
     return count;
 }
 
-TEST (FormatName, NamesVst3AndAudioUnitOnly)
+TEST (FormatName, NamesVst3AudioUnitAndTheStandaloneAppOnly)
 {
     const std::pair<WrapperType, const char*> cases[] = {
         { juce::AudioProcessor::wrapperType_VST3,       "VST3" },
         { juce::AudioProcessor::wrapperType_AudioUnit,  "AUv2" },
         { juce::AudioProcessor::wrapperType_Undefined,  "Format unavailable" },
-        { juce::AudioProcessor::wrapperType_Standalone, "Format unavailable" },
+        { juce::AudioProcessor::wrapperType_Standalone, "Standalone" },
         { juce::AudioProcessor::wrapperType_VST,        "Format unavailable" },
         { juce::AudioProcessor::wrapperType_AudioUnitv3, "Format unavailable" },
         { juce::AudioProcessor::wrapperType_LV2,        "Format unavailable" },
@@ -37,6 +37,10 @@ TEST (FormatName, NamesVst3AndAudioUnitOnly)
 
     for (const auto& [type, expected] : cases)
         EXPECT_EQ (release::formatName (type), expected) << static_cast<int> (type);
+
+    // The standalone app's bug report and about text say so too.
+    EXPECT_TRUE (release::makeBugReport (juce::AudioProcessor::wrapperType_Standalone).contains ("\r\nPlugin format: Standalone\r\n"));
+    EXPECT_TRUE (release::makeInfoText (juce::AudioProcessor::wrapperType_Standalone).startsWith ("Dune 1.0.0  |  Standalone  |  "));
 }
 
 TEST (BugReport, IsTheTemplateWithCrLfLineEnds)
