@@ -226,7 +226,8 @@ void StandaloneContent::timerCallback()
     strip.showPosition (sources.getShownPpq());
     strip.showTriggerButton (isMidiTriggerMode());
 
+    // The latest thing the user did speaks first; otherwise a missing device is worth saying.
     const auto hasDevice = holder.deviceManager.getCurrentAudioDevice() != nullptr;
-    strip.showMessage (hasDevice ? lastMessage : noDeviceMessage);
+    strip.showMessage (lastMessage.isNotEmpty() || hasDevice ? lastMessage : noDeviceMessage);
 }
 } // namespace dune::standalone

@@ -19,6 +19,10 @@ public:
     /** Writes the plug-in state and the app's settings to the settings file. */
     void saveState();
 
+    juce::StandalonePluginHolder& getHolder() noexcept { return *holder; }
+    StandaloneAudio& getAudio() noexcept               { return *audio; }
+    StandaloneContent& getContent() noexcept           { return *content; }
+
 private:
     juce::PropertySet& settings;
     std::unique_ptr<juce::StandalonePluginHolder> holder;
