@@ -61,7 +61,7 @@ StandaloneContent::StandaloneContent (juce::StandalonePluginHolder& holderToUse,
 
     if (editor != nullptr)
     {
-        // MERGE: editor->setExtraCanvasHeight (TransportStrip::logicalHeight);
+        // MERGE: if (auto* dune = dynamic_cast<DuneEditor*> (editor.get())) dune->setExtraCanvasHeight (TransportStrip::logicalHeight);
         addAndMakeVisible (*editor);
         letButtonsLeaveTheKeyboard (*editor);
         editor->addComponentListener (this);

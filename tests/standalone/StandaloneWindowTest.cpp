@@ -171,8 +171,10 @@ TEST_F (StandaloneWindowTest, TheStripSitsAboveTheEditorAtItsWidthAndScale)
         EXPECT_EQ (editor.getY(), stripHeight) << scale;
         EXPECT_EQ (content.strip.getBoundsInParent().getHeight(), stripHeight) << scale;
         EXPECT_NEAR (content.strip.getBoundsInParent().getWidth(), editor.getWidth(), 1) << scale;
-        EXPECT_EQ (window.getContentComponent(), &content);
-        EXPECT_EQ (window.getContentComponent()->getHeight(), content.getHeight());
+        // The window follows: it holds strip and editor and nothing else.
+        const auto border = window.getContentComponentBorder();
+        EXPECT_EQ (window.getWidth() - border.getLeftAndRight(), content.getWidth()) << scale;
+        EXPECT_EQ (window.getHeight() - border.getTopAndBottom(), content.getHeight()) << scale;
     }
 }
 
