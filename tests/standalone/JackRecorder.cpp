@@ -69,6 +69,24 @@ double JackRecorder::getSampleRate() const
     return client != nullptr ? (double) jack_get_sample_rate (client) : 0.0;
 }
 
+std::vector<std::string> JackRecorder::connectionsOf (const std::string& portName) const
+{
+    std::vector<std::string> names;
+
+    if (auto* port = jack_port_by_name (client, portName.c_str()))
+    {
+        if (auto** connections = jack_port_get_all_connections (client, port))
+        {
+            for (int i = 0; connections[i] != nullptr; ++i)
+                names.emplace_back (connections[i]);
+
+            jack_free (connections);
+        }
+    }
+
+    return names;
+}
+
 std::vector<float> JackRecorder::take (int channel, long long start, long long end) const
 {
     end = std::min (end, getPosition());

@@ -22,6 +22,8 @@ public:
     bool connectFrom (const std::string& pattern, int timeoutMs);
 
     double getSampleRate() const;
+    /** The ports `portName` is connected to. */
+    std::vector<std::string> connectionsOf (const std::string& portName) const;
     /** Samples recorded so far on each channel. */
     long long getPosition() const { return written.load (std::memory_order_acquire); }
     /** Channel 0 or 1 from `start` to `end` (clamped to what was recorded). */

@@ -191,6 +191,32 @@ TEST (FileSource, AWavOfKnownLengthLoopsSampleExactly)
             ASSERT_EQ (out.getSample (channel, i), decoded.audio.getSample (channel, i % length)) << "sample " << i;
 }
 
+TEST (FileSource, ReadsWavAiffAndMp3)
+{
+    juce::AudioFormatManager formats;
+    registerReadableFormats (formats);
+
+    for (const auto* extension : { ".wav", ".aif", ".aiff", ".mp3" })
+        EXPECT_NE (formats.findFormatForFileExtension (extension), nullptr) << extension;
+
+    // An AIFF plays like a WAV: every sample, at its length.
+    TempFolder temp;
+    const auto file = temp / "tone.aiff";
+    const auto audio = sine (300.0, 48000.0, 2400, 0.4f);
+    {
+        juce::AiffAudioFormat aiff;
+        std::unique_ptr<juce::AudioFormatWriter> writer (aiff.createWriterFor (file.createOutputStream().release(), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    const auto decoded = decodeAudioFile (file, formats);
+    ASSERT_TRUE (decoded.isValid()) << decoded.message;
+    ASSERT_EQ (decoded.audio.getNumSamples(), 2400);
+    for (int i = 0; i < 2400; i += 37)
+        ASSERT_NEAR (decoded.audio.getSample (1, i), audio.getSample (1, i), 1.0e-6f) << i;
+}
+
 TEST (FileSource, WithoutLoopPlaysOncePausesWhenStoppedAndRewinds)
 {
     const auto audio = sine (1000.0, 48000.0, 1000, 0.5f);

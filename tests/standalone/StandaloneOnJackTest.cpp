@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -231,6 +232,14 @@ protected:
 TEST_F (StandaloneOnJack, SpacePlaysTheChordDuckedOnEveryBeatAndSpaceAgainFallsSilent)
 {
     ASSERT_NO_FATAL_FAILURE (startApp());
+
+    // With a JACK server running, the app chose it by itself and plays to the system's outputs.
+    for (const auto* port : { "Dune:out_1", "Dune:out_2" })
+    {
+        const auto connections = recorder.connectionsOf (port);
+        EXPECT_EQ (std::count (connections.begin(), connections.end(),
+                               port == std::string ("Dune:out_1") ? "system:playback_1" : "system:playback_2"), 1) << port;
+    }
 
     EXPECT_EQ (peakOf (record (0.5)), 0.0f) << "nothing plays before Play";
 
