@@ -34,8 +34,11 @@ StandaloneWindow::StandaloneWindow (juce::PropertySet& settingsToUse)
     if (! hasSavedDevice)
         preferRunningJackServer (holder->deviceManager);
 
-    // The holder's player would play Dune with the input muted and no transport.
+    // The holder's player would play Dune with the input muted and no transport. Live input is
+    // a source the user picks instead, so the settings dialog's "Mute audio input" would only
+    // mislead: without a feedback loop to guard, the holder leaves it out.
     holder->stopPlaying();
+    holder->processorHasPotentialFeedbackLoop = false;
     audio = std::make_unique<StandaloneAudio> (*holder->processor, holder->deviceManager);
     content = std::make_unique<StandaloneContent> (*holder, *audio, AppSettings::load (settings));
 
