@@ -412,15 +412,7 @@ void DuneEditor::applyUiScale (float scale)
     const int canvasHeight = getCanvasHeight();
 
     if (const auto* display = displayShowing (getScreenBounds()))
-    {
-        const auto area = display->userArea;
-        const float fit = juce::jmin ((float) area.getHeight() / (float) canvasHeight,
-                                      (float) area.getWidth() / (float) Canvas::width);
-
-        // A display too small even for the smallest scale does not shrink the request.
-        if (fit >= Canvas::minScale)
-            uiScale = juce::jmin (uiScale, fit);
-    }
+        uiScale = fitUiScale (uiScale, display->userArea, canvasHeight);
 
     processor.setUiScale (uiScale);
 

@@ -137,6 +137,16 @@ void layOutAdvancedPanel (EditorLayout& layout)
 }
 } // namespace
 
+float fitUiScale (float requested, juce::Rectangle<int> userArea, int canvasHeight) noexcept
+{
+    if (userArea.isEmpty() || canvasHeight <= 0)
+        return requested;
+
+    const float fit = juce::jmin ((float) userArea.getHeight() / (float) canvasHeight,
+                                  (float) userArea.getWidth() / (float) Canvas::width);
+    return juce::jmin (requested, juce::jmax (fit, Canvas::minScale));
+}
+
 EditorLayout computeEditorLayout (juce::Rectangle<int> area, int extraPanelHeight) noexcept
 {
     EditorLayout layout;

@@ -23,6 +23,13 @@ namespace Canvas
     inline constexpr int heightFor (bool advancedOpen) noexcept { return advancedOpen ? openHeight : closedHeight; }
 } // namespace Canvas
 
+/** The scale a window shows for the user's `requested` scale (already clamped) on a display
+    whose work area is `userArea`, for a canvas `canvasHeight` logical pixels high and
+    `Canvas::width` wide: min (requested, max (fit, smallest scale)). A display too small even
+    for the smallest scale gets the smallest scale; an empty work area (no display) fits nothing
+    and keeps the request. */
+float fitUiScale (float requested, juce::Rectangle<int> userArea, int canvasHeight) noexcept;
+
 /** Where every scaled child of the editor goes, in canvas pixels. Pure arithmetic on the
     frame's regions, so every bound can be checked without a window. */
 struct EditorLayout

@@ -117,17 +117,19 @@ TEST_F (UiScaleOnDisplay, HoverBubbleKeepsItsTextSizeAtScaleTwo)
     EXPECT_TRUE (e.infoBubble->getTransform().isIdentity());
 }
 
-TEST_F (UiScaleOnDisplay, DisplayTooSmallKeepsTheRequestedScale)
+TEST_F (UiScaleOnDisplay, DisplayTooSmallGetsTheSmallestScale)
 {
     expectScreen (640, 480);
-    processor.setUiScale (0.75f);
+    processor.setUiScale (1.5f);
     auto& e = openEditor();
 
-    // 480 / 716 is below the smallest scale: the editor keeps 0.75 and overhangs the display.
+    // 480 / 716 is below the smallest scale: the window takes the smallest, 0.75, and overhangs
+    // the display as little as it can.
     EXPECT_FLOAT_EQ (e.getUiScale(), 0.75f);
     EXPECT_EQ (e.getWidth(), 675);
     EXPECT_EQ (e.getHeight(), 537);
 
-    e.applyUiScale (1.5f);
-    EXPECT_FLOAT_EQ (e.getUiScale(), 1.5f);
+    e.applyUiScale (2.0f);
+    EXPECT_FLOAT_EQ (e.getUiScale(), 0.75f);
+    EXPECT_EQ (e.getHeight(), 537);
 }
