@@ -129,7 +129,9 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
     infoBubble = std::make_unique<InfoBubble>();
     addChildComponent (*infoBubble);
 
-    applyUiScale (processor.getUiScale());
+    requestedUiScale = limitUiScale (processor.getUiScale());
+    fitToDisplay();
+    displayWatcher = std::make_unique<DisplayWatcher> (*this);
     startTimer (refresh::periodMs);
     reminder.attachTo (*this);
 }
@@ -137,6 +139,7 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
 DuneEditor::~DuneEditor()
 {
     stopTimer();
+    displayWatcher.reset();
 }
 
 void DuneEditor::buildMainPanel()
@@ -407,14 +410,27 @@ void DuneEditor::buildHeaderTools()
 void DuneEditor::applyUiScale (float scale)
 {
     // Clamped to 0.75 … 2.0; a scale that is not a number means 100 %.
-    uiScale = limitUiScale (scale);
+    requestedUiScale = limitUiScale (scale);
+    processor.setUiScale (requestedUiScale);
+    fitToDisplay();
+}
 
+void DuneEditor::setExtraCanvasHeight (int logicalPixels)
+{
+    extraCanvasHeight = juce::jmax (0, logicalPixels);
+    fitToDisplay();
+}
+
+void DuneEditor::fitToDisplay()
+{
     const int canvasHeight = getCanvasHeight();
+    uiScale = requestedUiScale;
 
     if (const auto* display = displayShowing (getScreenBounds()))
-        uiScale = fitUiScale (uiScale, display->userArea, canvasHeight);
-
-    processor.setUiScale (uiScale);
+    {
+        fittedDisplayArea = display->totalArea;
+        uiScale = fitUiScale (requestedUiScale, display->userArea, canvasHeight + extraCanvasHeight);
+    }
 
     const int width = juce::roundToInt ((float) Canvas::width * uiScale);
     const int height = juce::roundToInt ((float) canvasHeight * uiScale);
@@ -423,6 +439,17 @@ void DuneEditor::applyUiScale (float scale)
         resized();     // same pixel size, but the transform may still have changed
     else
         setSize (width, height);
+}
+
+void DuneEditor::DisplayWatcher::componentMovedOrResized (bool wasMoved, bool)
+{
+    // Resizes are the fit's own doing; only a move can put the editor on another display.
+    if (! wasMoved)
+        return;
+
+    if (const auto* display = displayShowing (editor.getScreenBounds()))
+        if (display->totalArea != editor.fittedDisplayArea)
+            editor.fitToDisplay();
 }
 
 void DuneEditor::resized()
@@ -498,7 +525,7 @@ void DuneEditor::toggleAdvanced()
                                                                  &outputTitle, &separators[0], &separators[1] })
         child->setVisible (advancedOpen);
 
-    applyUiScale (uiScale);
+    fitToDisplay();
 }
 
 void DuneEditor::showHelp (int tab)

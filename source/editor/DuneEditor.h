@@ -42,9 +42,22 @@ public:
 
     void resized() override;
 
-    /** Clamps to 0.75 … 2.0, fits the canvas onto the display the editor is on, stores the
-        result in the processor and resizes. */
+    /** The user's choice of size: clamps to 0.75 … 2.0, stores it in the processor (and so in
+        the project) and shows the scale fitted to the display the editor is on. */
     void applyUiScale (float scale);
+
+    /** Fits the user's scale to the display the editor is on now and resizes: min (choice,
+        max (fit, 0.75)). Runs on construction (main display: not on screen yet), when the
+        editor first appears on screen and whenever it lands on another display. Never writes
+        the processor, so a small or temporary screen cannot change the project's size. */
+    void fitToDisplay();
+
+    /** For a wrapper window that shows the editor below a strip of its own: `logicalPixels` of
+        canvas-space height (scaled with the editor) above the editor, which the fit counts as
+        part of the height that must fit on the display. 0 by default; negative counts as 0.
+        The editor's own size stays canvas × scale: the wrapper adds the strip itself, at
+        `getUiScale()`. */
+    void setExtraCanvasHeight (int logicalPixels);
     void layoutContent (juce::Rectangle<int> area);
     void toggleAdvanced();
     void showHelp (int tab);
@@ -74,7 +87,10 @@ public:
     /** The settings menu as the SET button shows it. */
     juce::PopupMenu buildSettingsMenu() const;
 
+    /** The scale the window shows: the user's choice fitted to the display. */
     float getUiScale() const noexcept { return uiScale; }
+    /** The user's choice, as the processor stores it and the UI Size menu ticks it. */
+    float getRequestedUiScale() const noexcept { return requestedUiScale; }
     bool isAdvancedOpen() const noexcept { return advancedOpen; }
     int getCanvasHeight() const noexcept { return Canvas::heightFor (advancedOpen); }
     HelpOverlay* getHelpOverlay() const noexcept { return helpOverlay.get(); }
@@ -92,6 +108,9 @@ public:
 
     juce::Component scaledContent;
     float uiScale = 1.0f;
+    float requestedUiScale = 1.0f;
+    int extraCanvasHeight = 0;
+    juce::Rectangle<int> fittedDisplayArea;
     bool advancedOpen = false;
 
     std::unique_ptr<BrandLogo> brandLogo;
@@ -161,6 +180,18 @@ private:
     juce::RangedAudioParameter* parameterFor (int visualiserTarget) const;
 
     embervault::gui::VisualiserState displayState {};
+
+    /** Fits again when the editor gets a window, becomes visible, or moves onto another display
+        (its own move or any parent's, such as a host window dragged to another screen). */
+    struct DisplayWatcher : juce::ComponentMovementWatcher
+    {
+        explicit DisplayWatcher (DuneEditor& e) : juce::ComponentMovementWatcher (&e), editor (e) {}
+        void componentMovedOrResized (bool wasMoved, bool) override;
+        void componentPeerChanged() override { editor.fitToDisplay(); }
+        void componentVisibilityChanged() override { editor.fitToDisplay(); }
+        DuneEditor& editor;
+    };
+    std::unique_ptr<DisplayWatcher> displayWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuneEditor)
 };

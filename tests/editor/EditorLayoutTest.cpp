@@ -204,3 +204,21 @@ TEST_F (EditorLayoutTest, PresetBoxListsThePrograms)
     EXPECT_EQ (editor->presetBox.getSelectedId(), processor.getCurrentProgram() + 1);
     EXPECT_EQ (editor->shownPreset, processor.getCurrentProgram());
 }
+
+TEST (UiScaleFit, NeverLargerThanTheChoiceOrTheDisplayNorSmallerThanTheSmallestScale)
+{
+    const struct { float requested; R userArea; int canvasHeight; float expected; const char* why; } cases[] = {
+        { 1.25f, { 0, 0, 1920, 1080 }, 716, 1.25f, "room to spare: the choice" },
+        { 1.25f, { 0, 0, 1000, 800 }, 716, 1000.0f / 900.0f, "the width limits" },
+        { 2.0f, { 0, 0, 1000, 700 }, 716, 700.0f / 716.0f, "the height limits" },
+        { 1.0f, { 0, 0, 1366, 700 }, 852, 700.0f / 852.0f, "ADVANCED open" },
+        { 1.5f, { 0, 0, 640, 480 }, 716, 0.75f, "too small even for 0.75: the smallest scale" },
+        { 0.75f, { 0, 0, 640, 480 }, 716, 0.75f, "never below the smallest" },
+        { 1.25f, { 1000, 0, 1920, 1080 }, 716, 1.25f, "a display's position does not matter" },
+        { 1.25f, { 0, 0, 1000, 800 }, 716 + 40, 800.0f / 756.0f, "a wrapper's strip counts in the height" },
+        { 1.25f, {}, 716, 1.25f, "no display: the choice" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (dune::fitUiScale (c.requested, c.userArea, c.canvasHeight), c.expected) << c.why;
+}

@@ -111,10 +111,18 @@ TEST_F (EditorMenuTest, TicksFollowTheStoredSettings)
                juce::StringArray ({ "Metering response > Gain-reduction readout > Steady  (900 ms)",
                                     "Metering response > Output readout > Fast  (250 ms)", "UI Size > 125 %" }));
 
-    // 905 ms (from a restored project) ticks none; neither does a display-fitted 1.111… scale.
+    // The user's choice is ticked even where the display shows it smaller (1200 / 716 on the
+    // 1920 × 1200 test screen).
+    editor->applyUiScale (2.0f);
+    ASSERT_LT (editor->getUiScale(), 2.0f);
+    EXPECT_TRUE (tickedPaths (entriesOf (editor->buildSettingsMenu())).contains ("UI Size > 200 %"));
+
+    // 905 ms (from a restored project) ticks none; neither does a restored 1.111… scale.
     processor.setGrResponseMs (905.0f);
     processor.setOutResponseMs (899.5f);
-    editor->uiScale = 1000.0f / 900.0f;
+    processor.setUiScale (1000.0f / 900.0f);
+    editor.reset();
+    openEditor();
     EXPECT_EQ (tickedPaths (entriesOf (editor->buildSettingsMenu())),
                juce::StringArray ({ "Metering response > Output readout > Steady  (900 ms)" }));
 }
@@ -136,6 +144,7 @@ TEST_F (EditorMenuTest, EveryResultDoesWhatItsEntrySays)
     {
         editor->handleMenuResult (option.id);
         EXPECT_FLOAT_EQ (editor->getUiScale(), juce::jmin (option.scale, 1200.0f / 716.0f)) << option.id;   // 1920 × 1200 test screen
+        EXPECT_FLOAT_EQ (processor.getUiScale(), option.scale) << option.id;
     }
 
     editor->handleMenuResult (3);
