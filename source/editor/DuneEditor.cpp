@@ -140,6 +140,7 @@ DuneEditor::~DuneEditor()
 {
     stopTimer();
     displayWatcher.reset();
+    triggerBox.setLookAndFeel (nullptr);
 }
 
 void DuneEditor::buildMainPanel()
@@ -351,6 +352,7 @@ void DuneEditor::buildFooter()
     triggerBox.addItem ("Host Sync", 1);
     triggerBox.addItem ("MIDI", 2);
     styleComboBox (triggerBox, Palette::textSecondary, accent, juce::Justification::centred);
+    triggerBox.setLookAndFeel (&footerComboLook);
     triggerBox.setTooltip (ControlTexts::triggerTip);
     triggerBox.setTitle ("Trigger source");
     scaledContent.addAndMakeVisible (triggerBox);
@@ -366,6 +368,11 @@ void DuneEditor::buildFooter()
     advancedButton.setTitle ("ADVANCED");
     advancedButton.onClick = [this] { toggleAdvanced(); };
     scaledContent.addAndMakeVisible (advancedButton);
+}
+
+juce::Font DuneEditor::FooterComboLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return embervault::gui::makeFont (fontHeight);
 }
 
 void DuneEditor::buildHeaderTools()

@@ -142,6 +142,14 @@ public:
     int amountChangeTicks = 0;
     int historyCopies = 0;      // how often the tick copied the history (it should only on change)
 
+    /** The footer's 18-pixel trigger box writes its text in the kit's font at a size that fits,
+        not the framework's default combo font. Declared before the box, so it outlives it. */
+    struct FooterComboLookAndFeel : juce::LookAndFeel_V4
+    {
+        static constexpr float fontHeight = 11.0f;
+        juce::Font getComboBoxFont (juce::ComboBox&) override;
+    };
+    FooterComboLookAndFeel footerComboLook;
     juce::ComboBox triggerBox;
     juce::TextButton abButton { "A" }, copyButton { "COPY" }, helpButton { "?" }, menuButton { "SET" };
     std::array<juce::ValueTree, 2> abSlots;

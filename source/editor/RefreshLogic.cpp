@@ -81,7 +81,9 @@ ReadoutValue outputReadout (float heldDb, bool present)
     if (! present)
         return { absentValueText(), 0.0f };
 
-    return { juce::String (juce::jlimit (-60.0f, 6.0f, heldDb), 1) + " dB",
+    // Rounded to the tenth the text shows first, so that −0.04 reads "0.0 dB", not "-0.0 dB".
+    const float tenths = std::round (juce::jlimit (-60.0f, 6.0f, heldDb) * 10.0f);
+    return { juce::String (tenths == 0.0f ? 0.0f : tenths / 10.0f, 1) + " dB",
              juce::jlimit (0.0f, 1.0f, (heldDb + 60.0f) / 66.0f) };
 }
 

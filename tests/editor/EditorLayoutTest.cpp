@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/HelpOverlay.h"
+#include "gui/Fonts.h"
 
 namespace
 {
@@ -191,6 +192,25 @@ TEST_F (EditorLayoutTest, EveryControlHasItsCaptionAsAccessibleTitle)
     EXPECT_TRUE (editor->triggerBox.getTitle().isNotEmpty());
     for (auto* b : { &editor->abButton, &editor->copyButton, &editor->helpButton, &editor->menuButton, &editor->advancedButton })
         EXPECT_TRUE (b->getTitle().isNotEmpty()) << b->getButtonText();
+}
+
+TEST_F (EditorLayoutTest, TriggerBoxWritesHostSyncInTheKitsFontAndItFits)
+{
+    auto& box = editor->triggerBox;
+    ASSERT_EQ (box.getText(), "Host Sync");
+
+    const juce::Label* label = nullptr;
+    for (auto* child : box.getChildren())
+        if (auto* l = dynamic_cast<const juce::Label*> (child))
+            label = l;
+
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getFont(), embervault::gui::makeFont (11.0f));
+
+    // The whole text fits in the label beside the arrow, so nothing is squeezed or cut.
+    const auto textArea = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+    EXPECT_LE (label->getFont().getStringWidthFloat ("Host Sync"), (float) textArea.getWidth());
+    EXPECT_LE (label->getFont().getHeight(), (float) textArea.getHeight());
 }
 
 TEST_F (EditorLayoutTest, PresetBoxListsThePrograms)
