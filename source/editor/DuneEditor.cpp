@@ -2,7 +2,6 @@
 
 #include "ControlTexts.h"
 #include "HelpOverlay.h"
-#include "RefreshLogic.h"
 
 #include "DuneBinaryData.h"
 #include "engine/ParamSnapshot.h"
@@ -83,21 +82,8 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
       outputMeter (accent),
       gainReductionReadout ("GAIN REDUCTION", accent),
       outputReadout ("OUTPUT", Palette::output),
-      amountKnob ("AMOUNT", knobFilmStrip(), knobFilmStripFrames, accent, bigKnobScale()),
-      lengthKnob ("LENGTH", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      curveKnob ("CURVE", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      grooveKnob ("GROOVE", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      mixKnob ("MIX", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      attackKnob ("ATTACK", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      holdKnob ("HOLD", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      focusKnob ("FOCUS", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      focusFreqKnob ("FOCUS FREQ", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      offsetKnob ("OFFSET", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      outputKnob ("OUTPUT", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      invertButton ("INVERT", accent),
-      deltaButton ("DELTA", accent),
-      autoGainButton ("AUTO-GAIN", accent),
-      bypassButton ("BYPASS", accent)
+      abCompare (owner.parameterTree),
+      params (ParamPointers::fromTree (owner.parameterTree))
 {
     frame.setAccent (accent);
     frame.setExtraPanelHeight (0);
@@ -106,15 +92,13 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
     frame.setBufferedToImage (true);
 
     buildMainPanel();
-    buildKnobs();
+    buildControls();
     buildAdvancedLabels();
-    buildSwitches();
 
     scaledContent.addAndMakeVisible (statusChip);
     scaledContent.addAndMakeVisible (presetBox);
 
     buildHeader();
-    attachParameters();
     wireVisualiser();
     buildFooter();
     buildHeaderTools();
@@ -172,33 +156,77 @@ void DuneEditor::buildMainPanel()
     outputMeter.setTooltip (ControlTexts::outputMeterTip);
 }
 
-void DuneEditor::buildKnobs()
+juce::Component& DuneEditor::Control::component() const noexcept
 {
-    for (auto* knob : { &amountKnob, &lengthKnob, &curveKnob, &grooveKnob, &mixKnob })
-        scaledContent.addAndMakeVisible (*knob);
+    if (knob != nullptr)
+        return *knob;
 
-    for (auto* knob : { &attackKnob, &holdKnob, &focusKnob, &focusFreqKnob, &offsetKnob, &outputKnob })
-        scaledContent.addChildComponent (*knob);
+    return *button;
+}
 
-    const std::pair<embervault::gui::EmberKnob*, const char*> tips[] = {
-        { &amountKnob, ControlTexts::amountTip },   { &lengthKnob, ControlTexts::lengthTip },
-        { &curveKnob, ControlTexts::curveTip },     { &grooveKnob, ControlTexts::grooveTip },
-        { &mixKnob, ControlTexts::mixTip },         { &attackKnob, ControlTexts::attackTip },
-        { &holdKnob, ControlTexts::holdTip },       { &focusKnob, ControlTexts::focusTip },
-        { &focusFreqKnob, ControlTexts::focusFreqTip }, { &offsetKnob, ControlTexts::offsetTip },
-        { &outputKnob, ControlTexts::outputTip },
-    };
+void DuneEditor::buildControls()
+{
+    auto& tree = processor.parameterTree;
+    controls.reserve (controlTable().size());
 
-    // The tooltip sits on the dial itself, so hovering the dial finds it; screen readers name
-    // the dial by its caption.
-    for (const auto& [knob, tip] : tips)
+    for (const auto& row : controlTable())
     {
-        knob->slider.setTooltip (tip);
-        knob->slider.setTitle (knob->nameLabel.getText());
-    }
+        Control control { row, tree.getParameter (row.parameterId), {}, {}, {}, {} };
 
-    for (auto* knob : { &grooveKnob, &offsetKnob, &outputKnob })
-        knob->setBipolar (true);
+        if (row.isKnob())
+        {
+            auto scale = row.artwork == ControlArtwork::bigKnob ? bigKnobScale() : smallKnobScale();
+            control.knob = std::make_unique<embervault::gui::EmberKnob> (row.caption, knobFilmStrip(), knobFilmStripFrames,
+                                                                          accent, scale);
+            control.knob->setBipolar (row.artwork == ControlArtwork::bipolarKnob);
+            // The tooltip sits on the dial itself, so hovering the dial finds it; screen readers
+            // name the dial by its caption.
+            control.knob->slider.setTooltip (row.tooltip);
+            control.knob->slider.setTitle (row.caption);
+
+            if (control.parameter != nullptr)
+                control.sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+                    tree, row.parameterId, control.knob->slider);
+        }
+        else
+        {
+            // Each switch toggles itself on click (the kit's buttons do so by default). Its own
+            // tooltip also stops it inventing one from its text.
+            control.button = std::make_unique<embervault::gui::EmberButton> (row.caption, accent);
+            control.button->setDanger (row.artwork == ControlArtwork::dangerSwitch);
+            control.button->setTooltip (row.tooltip);
+            control.button->setTitle (row.caption);
+
+            if (control.parameter != nullptr)
+                control.buttonAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+                    tree, row.parameterId, *control.button);
+        }
+
+        if (row.region == ControlRegion::advancedPanel)
+            scaledContent.addChildComponent (control.component());
+        else
+            scaledContent.addAndMakeVisible (control.component());
+
+        controls.push_back (std::move (control));
+    }
+}
+
+embervault::gui::EmberKnob* DuneEditor::findKnob (juce::StringRef parameterId) const noexcept
+{
+    for (const auto& control : controls)
+        if (parameterId == juce::StringRef (control.row.parameterId))
+            return control.knob.get();
+
+    return nullptr;
+}
+
+embervault::gui::EmberButton* DuneEditor::findSwitch (juce::StringRef parameterId) const noexcept
+{
+    for (const auto& control : controls)
+        if (parameterId == juce::StringRef (control.row.parameterId))
+            return control.button.get();
+
+    return nullptr;
 }
 
 void DuneEditor::buildAdvancedLabels()
@@ -226,18 +254,6 @@ void DuneEditor::buildAdvancedLabels()
     }
 }
 
-void DuneEditor::buildSwitches()
-{
-    // Each switch toggles itself on click (the kit's buttons do so by default).
-    for (auto* button : { &invertButton, &deltaButton, &autoGainButton, &bypassButton })
-    {
-        scaledContent.addAndMakeVisible (*button);
-        button->setTitle (button->getButtonText());
-    }
-
-    bypassButton.setDanger (true);
-}
-
 void DuneEditor::buildHeader()
 {
     if (auto wordmark = BrandLogo::createWordmark())
@@ -255,41 +271,6 @@ void DuneEditor::buildHeader()
     scaledContent.addAndMakeVisible (productLabel);
 }
 
-const std::array<const char*, 11>& DuneEditor::knobParameterIds() noexcept
-{
-    static const std::array<const char*, 11> ids {
-        ParamIds::amount, ParamIds::length, ParamIds::curve, ParamIds::groove, ParamIds::mix, ParamIds::attack,
-        ParamIds::hold, ParamIds::focus, ParamIds::focusFreq, ParamIds::offset, ParamIds::output
-    };
-    return ids;
-}
-
-std::array<embervault::gui::EmberKnob*, 11> DuneEditor::knobsInParameterOrder() noexcept
-{
-    return { &amountKnob, &lengthKnob, &curveKnob, &grooveKnob, &mixKnob, &attackKnob,
-             &holdKnob, &focusKnob, &focusFreqKnob, &offsetKnob, &outputKnob };
-}
-
-void DuneEditor::attachParameters()
-{
-    auto& tree = processor.parameterTree;
-    const auto knobs = knobsInParameterOrder();
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (tree.getParameter (knobParameterIds()[i]) != nullptr)
-            sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                tree, knobParameterIds()[i], knobs[i]->slider));
-
-    const std::pair<const char*, juce::Button*> switches[] = {
-        { ParamIds::invert, &invertButton }, { ParamIds::delta, &deltaButton },
-        { ParamIds::autoGain, &autoGainButton }, { ParamIds::bypass, &bypassButton }
-    };
-
-    for (const auto& [id, button] : switches)
-        if (tree.getParameter (id) != nullptr)
-            buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, id, *button));
-}
-
 juce::RangedAudioParameter* DuneEditor::parameterFor (int visualiserTarget) const
 {
     switch (visualiserTarget)
@@ -303,6 +284,14 @@ juce::RangedAudioParameter* DuneEditor::parameterFor (int visualiserTarget) cons
 
 void DuneEditor::wireVisualiser()
 {
+    // The Offset drag's range and step come from the parameter itself.
+    if (const auto* offset = processor.parameterTree.getParameter (ParamIds::offset))
+    {
+        const auto& range = offset->getNormalisableRange();
+        displayState.offsetRangeMs = juce::jmax (std::abs (range.start), std::abs (range.end));
+        displayState.offsetStepMs = range.interval;
+    }
+
     juce::Array<float> beats;
     for (auto b : kLengthBeats)
         beats.add (b);
@@ -318,12 +307,6 @@ void DuneEditor::wireVisualiser()
         if (auto* parameter = parameterFor (target))
             parameter->endChangeGesture();
     };
-
-    // Buttons set their own tooltips, which also stops them inventing one from their text.
-    invertButton.setTooltip (ControlTexts::invertTip);
-    deltaButton.setTooltip (ControlTexts::deltaTip);
-    autoGainButton.setTooltip (ControlTexts::autoGainTip);
-    bypassButton.setTooltip (ControlTexts::bypassTip);
 
     statusChip.setStatus ("HOST SYNC", accent);
 }
@@ -403,10 +386,7 @@ void DuneEditor::buildHeaderTools()
         scaledContent.addAndMakeVisible (*button);
     }
 
-    abSlots[0] = processor.parameterTree.copyState();
-    abSlots[1] = abSlots[0].createCopy();
-    activeSlot = 0;
-    abButton.setButtonText ("A");
+    abButton.setButtonText (abCompare.getActiveName());
 
     abButton.onClick = [this] { switchAbSlot(); };
     copyButton.onClick = [this] { copyToOtherSlot(); };
@@ -487,23 +467,16 @@ void DuneEditor::layoutContent (juce::Rectangle<int> area)
     inputMeter.setBounds (layout.inputMeter);
     outputMeter.setBounds (layout.outputMeter);
     visualiser.setBounds (layout.visualiser);
-    amountKnob.setBounds (layout.amountKnob);
     gainReductionReadout.setBounds (layout.gainReductionReadout);
     outputReadout.setBounds (layout.outputReadout);
-
-    lengthKnob.setBounds (layout.controlKnobs[0]);
-    curveKnob.setBounds (layout.controlKnobs[1]);
-    grooveKnob.setBounds (layout.controlKnobs[2]);
-    mixKnob.setBounds (layout.controlKnobs[3]);
-
-    invertButton.setBounds (layout.buttons[0]);
-    deltaButton.setBounds (layout.buttons[1]);
-    autoGainButton.setBounds (layout.buttons[2]);
-    bypassButton.setBounds (layout.buttons[3]);
 
     advancedButton.setBounds (layout.advancedButton);
     triggerBox.setBounds (layout.triggerBox);
     statusChip.setBounds (layout.statusChip);
+
+    for (const auto& control : controls)
+        if (control.row.region != ControlRegion::advancedPanel || layout.hasAdvancedPanel)
+            control.component().setBounds (layout.boundsFor (control.row));
 
     if (layout.hasAdvancedPanel)
     {
@@ -512,12 +485,6 @@ void DuneEditor::layoutContent (juce::Rectangle<int> area)
         outputTitle.setBounds (layout.sectionTitles[2]);
         separators[0].setBounds (layout.separators[0]);
         separators[1].setBounds (layout.separators[1]);
-        attackKnob.setBounds (layout.advancedKnobs[0]);
-        holdKnob.setBounds (layout.advancedKnobs[1]);
-        offsetKnob.setBounds (layout.advancedKnobs[2]);
-        focusKnob.setBounds (layout.advancedKnobs[3]);
-        focusFreqKnob.setBounds (layout.advancedKnobs[4]);
-        outputKnob.setBounds (layout.advancedKnobs[5]);
     }
 }
 
@@ -527,9 +494,12 @@ void DuneEditor::toggleAdvanced()
     frame.setExtraPanelHeight (advancedOpen ? Canvas::advancedPanelHeight : 0);
     frame.repaint();
 
-    for (auto* child : std::initializer_list<juce::Component*> { &attackKnob, &holdKnob, &focusKnob, &focusFreqKnob,
-                                                                 &offsetKnob, &outputKnob, &envelopeTitle, &focusTitle,
-                                                                 &outputTitle, &separators[0], &separators[1] })
+    for (const auto& control : controls)
+        if (control.row.region == ControlRegion::advancedPanel)
+            control.component().setVisible (advancedOpen);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &envelopeTitle, &focusTitle, &outputTitle,
+                                                                 &separators[0], &separators[1] })
         child->setVisible (advancedOpen);
 
     fitToDisplay();

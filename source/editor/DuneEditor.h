@@ -1,10 +1,14 @@
 #pragma once
 
+#include "AbCompare.h"
 #include "BrandLogo.h"
+#include "ControlTable.h"
 #include "EditorLayout.h"
 #include "InfoBubble.h"
+#include "RefreshLogic.h"
 
 #include "plugin/DuneProcessor.h"
+#include "plugin/Parameters.h"
 #include "gui/DuneVisualiser.h"
 #include "gui/EmberButton.h"
 #include "gui/EmberFrame.h"
@@ -29,10 +33,11 @@ class HelpOverlay;
     design out on a 900 × 716 canvas (900 × 852 with the ADVANCED panel) scaled as a whole by the
     UI scale, and refreshes what it shows from the processor 30 times a second.
 
-    The editor writes back only through parameters and the processor's stored settings. Its
-    children are public so that the refresh, menu and help code (and the tests) can reach them;
-    the declaration order is the construction order, so the attachments die before the controls
-    they bind. */
+    Every knob and switch comes from one row of the control table (ControlTable.h). The refresh
+    tick reads what the processor publishes, decides what to show with refresh::decide and
+    pushes the result into the widgets. The editor writes back only through parameters and the
+    processor's stored settings. The declaration order is the construction order, so the
+    attachments die before the controls they bind. */
 class DuneEditor : public juce::AudioProcessorEditor,
                    private juce::Timer
 {
@@ -63,9 +68,20 @@ public:
     void showHelp (int tab);
     void setVisualiserValue (int target, float value);
 
-    /** One refresh tick: meters, history, display, readouts, status, preset box, knob texts and
-        hover help. Public so that tests can step it without waiting for the timer. */
+    /** One refresh tick: read, decide, show, then the hover help. Public so that tests can step
+        it without waiting for the timer. */
     void timerCallback() override;
+
+    /** The knob or switch a control-table row built for a parameter; null for other ids. */
+    embervault::gui::EmberKnob* findKnob (juce::StringRef parameterId) const noexcept;
+    embervault::gui::EmberButton* findSwitch (juce::StringRef parameterId) const noexcept;
+
+    /** What the refresh tick remembers, and how often it copied the processor's history (it
+        should only when new columns arrived). */
+    const refresh::TickMemory& getTickMemory() const noexcept { return tickMemory; }
+    int getHistoryCopies() const noexcept { return historyCopies; }
+
+    const AbCompare& getAbCompare() const noexcept { return abCompare; }
 
     /** Hover help from the real keyboard modifiers and mouse position. */
     void updateHoverHelp();
@@ -120,27 +136,10 @@ public:
     embervault::gui::EmberMeter inputMeter, outputMeter;
     embervault::gui::InfoReadout gainReductionReadout, outputReadout;
 
-    embervault::gui::EmberKnob amountKnob, lengthKnob, curveKnob, grooveKnob, mixKnob;
-    embervault::gui::EmberKnob attackKnob, holdKnob, focusKnob, focusFreqKnob, offsetKnob, outputKnob;
-    embervault::gui::EmberButton invertButton, deltaButton, autoGainButton, bypassButton;
-
     std::unique_ptr<InfoBubble> infoBubble;
     embervault::gui::EmberStatusChip statusChip;
     juce::ComboBox presetBox;
     int shownPreset = -1;
-
-    // Refresh state: what the tick showed last, and the countdowns of its highlights.
-    int signalFixedTicks = 0;
-    int bufferSafeTicks = 0;
-    float shownPhase = 0.0f;
-    int shownCycle = 0;
-    float shownCycleSeconds = 0.5f;
-    HistorySnapshot historyCache {};
-    float grHeldDb = 0.0f;
-    float outHeldDb = -60.0f;
-    float lastAmount = -1.0f;
-    int amountChangeTicks = 0;
-    int historyCopies = 0;      // how often the tick copied the history (it should only on change)
 
     /** The footer's 18-pixel trigger box writes its text in the kit's font at a size that fits,
         not the framework's default combo font. Declared before the box, so it outlives it. */
@@ -152,41 +151,46 @@ public:
     FooterComboLookAndFeel footerComboLook;
     juce::ComboBox triggerBox;
     juce::TextButton abButton { "A" }, copyButton { "COPY" }, helpButton { "?" }, menuButton { "SET" };
-    std::array<juce::ValueTree, 2> abSlots;
-    int activeSlot = 0;
     juce::TextButton advancedButton { "ADVANCED" };
     juce::Label envelopeTitle, focusTitle, outputTitle;
     std::array<juce::Label, 2> separators;
     std::unique_ptr<HelpOverlay> helpOverlay;
-
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> triggerAttachment;
 
-    /** The eleven knobs in parameter order: amount, length, curve, groove, mix, attack, hold,
-        focus, focusFreq, offset, output. */
-    std::array<embervault::gui::EmberKnob*, 11> knobsInParameterOrder() noexcept;
-    static const std::array<const char*, 11>& knobParameterIds() noexcept;
-
 private:
+    /** A control-table row made real: its widget, its parameter and the attachment between. */
+    struct Control
+    {
+        const ControlRow& row;
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::unique_ptr<embervault::gui::EmberKnob> knob;
+        std::unique_ptr<embervault::gui::EmberButton> button;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachment;
+
+        juce::Component& component() const noexcept;
+    };
+
     void buildMainPanel();
-    void buildKnobs();
+    void buildControls();
     void buildAdvancedLabels();
-    void buildSwitches();
     void buildHeader();
-    void attachParameters();
     void wireVisualiser();
     void buildFooter();
     void buildHeaderTools();
 
-    void refreshDisplay (const EngineSnapshot& engine, bool present, bool bypass, std::int32_t previousCount);
-    void refreshReadouts (bool present, float outputPeak, float deepestNewGain);
-    void refreshStatus (bool midiMode, bool transportPlaying);
-    void refreshPresetBox();
-    void refreshKnobTexts();
+    refresh::Published readPublished();
+    void show (const refresh::Published&, const refresh::Shown&);
 
     juce::RangedAudioParameter* parameterFor (int visualiserTarget) const;
 
+    std::vector<Control> controls;
+    AbCompare abCompare;
+    const ParamPointers params;
+
+    refresh::TickMemory tickMemory;
+    HistorySnapshot historyCache {};
+    int historyCopies = 0;
     embervault::gui::VisualiserState displayState {};
 
     /** Fits again when the editor gets a window, becomes visible, or moves onto another display

@@ -101,15 +101,12 @@ void DuneEditor::presetBoxChanged()
 
 void DuneEditor::switchAbSlot()
 {
-    abSlots[(size_t) activeSlot] = processor.parameterTree.copyState();
-    activeSlot = 1 - activeSlot;
-    // The slot keeps its own copy, so later changes to the live tree never reach it.
-    processor.parameterTree.replaceState (abSlots[(size_t) activeSlot].createCopy());
-    abButton.setButtonText (activeSlot == 1 ? "B" : "A");
+    abCompare.switchSlot();
+    abButton.setButtonText (abCompare.getActiveName());
 }
 
 void DuneEditor::copyToOtherSlot()
 {
-    abSlots[(size_t) (1 - activeSlot)] = processor.parameterTree.copyState();
+    abCompare.copyToOther();
 }
 } // namespace dune

@@ -59,8 +59,8 @@ TEST_F (EditorBadInputTest, ResponseTimesAtAndBeyondTheirLimitsStayFinite)
         e.timerCallback();
         feedSine (4, 0.01f);
         e.timerCallback();
-        EXPECT_TRUE (std::isfinite (e.grHeldDb)) << ms;
-        EXPECT_TRUE (std::isfinite (e.outHeldDb)) << ms;
+        EXPECT_TRUE (std::isfinite (e.getTickMemory().grHeldDb)) << ms;
+        EXPECT_TRUE (std::isfinite (e.getTickMemory().outHeldDb)) << ms;
         EXPECT_GE (processor.getGrResponseMs(), 100.0f);
         EXPECT_LE (processor.getGrResponseMs(), 3000.0f);
     }

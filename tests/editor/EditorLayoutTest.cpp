@@ -3,8 +3,12 @@
 
 #include "EditorTestSupport.h"
 
+#include "editor/ControlTexts.h"
 #include "editor/HelpOverlay.h"
 #include "gui/Fonts.h"
+
+#include <map>
+#include <set>
 
 namespace
 {
@@ -14,52 +18,76 @@ struct Row
 {
     const char* name;
     juce::Component* (*find) (dune::DuneEditor&);
+    R (*inLayout) (const dune::EditorLayout&);
     R closed;
     R open;
 };
 
+const dune::ControlRow& rowOf (const char* parameterId)
+{
+    for (const auto& row : dune::controlTable())
+        if (juce::String (row.parameterId) == parameterId)
+            return row;
+
+    ADD_FAILURE() << "no control row for " << parameterId;
+    return dune::controlTable()[0];
+}
+
+juce::Component* controlOf (dune::DuneEditor& e, const char* parameterId)
+{
+    if (auto* knob = e.findKnob (parameterId))
+        return knob;
+    return e.findSwitch (parameterId);
+}
+
+#define AT(field) [] (const dune::EditorLayout& l) { return l.field; }
+#define CONTROL(id) [] (dune::DuneEditor& e) { return controlOf (e, id); }, \
+                    [] (const dune::EditorLayout& l) { return l.boundsFor (rowOf (id)); }
+
 #define CHILD(member) [] (dune::DuneEditor& e) -> juce::Component* { return &e.member; }
 
 const Row rows[] = {
-    { "frame", CHILD (frame), { 0, 0, 900, 716 }, { 0, 0, 900, 852 } },
-    { "brandLogo", [] (dune::DuneEditor& e) -> juce::Component* { return e.brandLogo.get(); }, { 16, 13, 188, 22 }, { 16, 13, 188, 22 } },
-    { "productLabel", CHILD (productLabel), { 210, 15, 116, 18 }, { 210, 15, 116, 18 } },
-    { "presetBox", CHILD (presetBox), { 336, 9, 160, 30 }, { 336, 9, 160, 30 } },
-    { "abButton", CHILD (abButton), { 504, 9, 40, 30 }, { 504, 9, 40, 30 } },
-    { "copyButton", CHILD (copyButton), { 548, 9, 52, 30 }, { 548, 9, 52, 30 } },
-    { "helpButton", CHILD (helpButton), { 808, 9, 30, 30 }, { 808, 9, 30, 30 } },
-    { "menuButton", CHILD (menuButton), { 844, 9, 42, 30 }, { 844, 9, 42, 30 } },
-    { "inputMeter", CHILD (inputMeter), { 25, 72, 44, 248 }, { 25, 72, 44, 248 } },
-    { "outputMeter", CHILD (outputMeter), { 831, 72, 44, 248 }, { 831, 72, 44, 248 } },
-    { "visualiser", CHILD (visualiser), { 82, 70, 736, 252 }, { 82, 70, 736, 252 } },
-    { "amountKnob", CHILD (amountKnob), { 360, 332, 180, 150 }, { 360, 332, 180, 150 } },
-    { "gainReductionReadout", CHILD (gainReductionReadout), { 26, 342, 320, 130 }, { 26, 342, 320, 130 } },
-    { "outputReadout", CHILD (outputReadout), { 554, 342, 320, 130 }, { 554, 342, 320, 130 } },
-    { "lengthKnob", CHILD (lengthKnob), { 32, 518, 194, 92 }, { 32, 518, 194, 92 } },
-    { "curveKnob", CHILD (curveKnob), { 246, 518, 194, 92 }, { 246, 518, 194, 92 } },
-    { "grooveKnob", CHILD (grooveKnob), { 460, 518, 194, 92 }, { 460, 518, 194, 92 } },
-    { "mixKnob", CHILD (mixKnob), { 674, 518, 194, 92 }, { 674, 518, 194, 92 } },
-    { "invertButton", CHILD (invertButton), { 24, 640, 197, 34 }, { 24, 640, 197, 34 } },
-    { "deltaButton", CHILD (deltaButton), { 237, 640, 197, 34 }, { 237, 640, 197, 34 } },
-    { "autoGainButton", CHILD (autoGainButton), { 450, 640, 199, 34 }, { 450, 640, 199, 34 } },
-    { "bypassButton", CHILD (bypassButton), { 675, 640, 201, 34 }, { 675, 640, 201, 34 } },
-    { "advancedButton", CHILD (advancedButton), { 3, 694, 90, 18 }, { 3, 830, 90, 18 } },
-    { "triggerBox", CHILD (triggerBox), { 104, 694, 120, 18 }, { 104, 830, 120, 18 } },
-    { "statusChip", CHILD (statusChip), { 743, 693, 154, 20 }, { 743, 829, 154, 20 } },
-    { "envelopeTitle", CHILD (envelopeTitle), {}, { 20, 696, 411, 13 } },
-    { "focusTitle", CHILD (focusTitle), {}, { 449, 696, 274, 13 } },
-    { "outputTitle", CHILD (outputTitle), {}, { 741, 696, 139, 13 } },
-    { "separator 1", CHILD (separators[0]), {}, { 440, 715, 1, 94 } },
-    { "separator 2", CHILD (separators[1]), {}, { 732, 715, 1, 94 } },
-    { "attackKnob", CHILD (attackKnob), {}, { 24, 712, 129, 100 } },
-    { "holdKnob", CHILD (holdKnob), {}, { 161, 712, 129, 100 } },
-    { "offsetKnob", CHILD (offsetKnob), {}, { 298, 712, 129, 100 } },
-    { "focusKnob", CHILD (focusKnob), {}, { 453, 712, 129, 100 } },
-    { "focusFreqKnob", CHILD (focusFreqKnob), {}, { 590, 712, 129, 100 } },
-    { "outputKnob", CHILD (outputKnob), {}, { 745, 712, 131, 100 } },
+    { "frame", CHILD (frame), AT (frame), { 0, 0, 900, 716 }, { 0, 0, 900, 852 } },
+    { "brandLogo", [] (dune::DuneEditor& e) -> juce::Component* { return e.brandLogo.get(); }, AT (brandLogo), { 16, 13, 188, 22 }, { 16, 13, 188, 22 } },
+    { "productLabel", CHILD (productLabel), AT (productLabel), { 210, 15, 116, 18 }, { 210, 15, 116, 18 } },
+    { "presetBox", CHILD (presetBox), AT (presetBox), { 336, 9, 160, 30 }, { 336, 9, 160, 30 } },
+    { "abButton", CHILD (abButton), AT (abButton), { 504, 9, 40, 30 }, { 504, 9, 40, 30 } },
+    { "copyButton", CHILD (copyButton), AT (copyButton), { 548, 9, 52, 30 }, { 548, 9, 52, 30 } },
+    { "helpButton", CHILD (helpButton), AT (helpButton), { 808, 9, 30, 30 }, { 808, 9, 30, 30 } },
+    { "menuButton", CHILD (menuButton), AT (menuButton), { 844, 9, 42, 30 }, { 844, 9, 42, 30 } },
+    { "inputMeter", CHILD (inputMeter), AT (inputMeter), { 25, 72, 44, 248 }, { 25, 72, 44, 248 } },
+    { "outputMeter", CHILD (outputMeter), AT (outputMeter), { 831, 72, 44, 248 }, { 831, 72, 44, 248 } },
+    { "visualiser", CHILD (visualiser), AT (visualiser), { 82, 70, 736, 252 }, { 82, 70, 736, 252 } },
+    { "amountKnob", CONTROL ("amount"), { 360, 332, 180, 150 }, { 360, 332, 180, 150 } },
+    { "gainReductionReadout", CHILD (gainReductionReadout), AT (gainReductionReadout), { 26, 342, 320, 130 }, { 26, 342, 320, 130 } },
+    { "outputReadout", CHILD (outputReadout), AT (outputReadout), { 554, 342, 320, 130 }, { 554, 342, 320, 130 } },
+    { "lengthKnob", CONTROL ("length"), { 32, 518, 194, 92 }, { 32, 518, 194, 92 } },
+    { "curveKnob", CONTROL ("curve"), { 246, 518, 194, 92 }, { 246, 518, 194, 92 } },
+    { "grooveKnob", CONTROL ("groove"), { 460, 518, 194, 92 }, { 460, 518, 194, 92 } },
+    { "mixKnob", CONTROL ("mix"), { 674, 518, 194, 92 }, { 674, 518, 194, 92 } },
+    { "invertButton", CONTROL ("invert"), { 24, 640, 197, 34 }, { 24, 640, 197, 34 } },
+    { "deltaButton", CONTROL ("delta"), { 237, 640, 197, 34 }, { 237, 640, 197, 34 } },
+    { "autoGainButton", CONTROL ("autoGain"), { 450, 640, 199, 34 }, { 450, 640, 199, 34 } },
+    { "bypassButton", CONTROL ("bypass"), { 675, 640, 201, 34 }, { 675, 640, 201, 34 } },
+    { "advancedButton", CHILD (advancedButton), AT (advancedButton), { 3, 694, 90, 18 }, { 3, 830, 90, 18 } },
+    { "triggerBox", CHILD (triggerBox), AT (triggerBox), { 104, 694, 120, 18 }, { 104, 830, 120, 18 } },
+    { "statusChip", CHILD (statusChip), AT (statusChip), { 743, 693, 154, 20 }, { 743, 829, 154, 20 } },
+    { "envelopeTitle", CHILD (envelopeTitle), AT (sectionTitles[0]), {}, { 20, 696, 411, 13 } },
+    { "focusTitle", CHILD (focusTitle), AT (sectionTitles[1]), {}, { 449, 696, 274, 13 } },
+    { "outputTitle", CHILD (outputTitle), AT (sectionTitles[2]), {}, { 741, 696, 139, 13 } },
+    { "separator 1", CHILD (separators[0]), AT (separators[0]), {}, { 440, 715, 1, 94 } },
+    { "separator 2", CHILD (separators[1]), AT (separators[1]), {}, { 732, 715, 1, 94 } },
+    { "attackKnob", CONTROL ("attack"), {}, { 24, 712, 129, 100 } },
+    { "holdKnob", CONTROL ("hold"), {}, { 161, 712, 129, 100 } },
+    { "offsetKnob", CONTROL ("offset"), {}, { 298, 712, 129, 100 } },
+    { "focusKnob", CONTROL ("focus"), {}, { 453, 712, 129, 100 } },
+    { "focusFreqKnob", CONTROL ("focusFreq"), {}, { 590, 712, 129, 100 } },
+    { "outputKnob", CONTROL ("output"), {}, { 745, 712, 131, 100 } },
 };
 
 #undef CHILD
+#undef AT
+#undef CONTROL
 
 struct EditorLayoutTest : EditorFixture
 {
@@ -72,6 +100,29 @@ struct EditorLayoutTest : EditorFixture
 };
 } // namespace
 
+TEST (EditorLayoutTable, EveryRegionAndEveryControlCellClosedAndOpen)
+{
+    const auto closed = dune::computeEditorLayout ({ 0, 0, 900, 716 }, 0);
+    const auto open = dune::computeEditorLayout ({ 0, 0, 900, 852 }, dune::Canvas::advancedPanelHeight);
+    EXPECT_FALSE (closed.hasAdvancedPanel);
+    EXPECT_TRUE (open.hasAdvancedPanel);
+
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (row.inLayout (closed), row.closed) << row.name;
+        EXPECT_EQ (row.inLayout (open), row.open) << row.name;
+    }
+
+    // Every row of the control table has a cell of its own.
+    std::set<std::pair<int, int>> cells;
+    for (const auto& row : dune::controlTable())
+    {
+        EXPECT_FALSE (open.boundsFor (row).isEmpty()) << row.parameterId;
+        EXPECT_TRUE (cells.insert ({ (int) row.region, row.cell }).second) << row.parameterId << " shares a cell";
+    }
+}
+
+// Integration: the real editor's children where the layout puts them.
 TEST_F (EditorLayoutTest, ClosedCanvasPlacesEveryControl)
 {
     ASSERT_EQ (editor->getBounds().withZeroOrigin(), R (0, 0, 900, 716));
@@ -120,10 +171,11 @@ TEST_F (EditorLayoutTest, ScaledChildrenKeepTheirCanvasBoundsAndTheBubbleStaysOu
 
     EXPECT_EQ (editor->getWidth(), 1350);
     EXPECT_EQ (editor->getHeight(), 1074);
-    EXPECT_EQ (editor->amountKnob.getBounds(), R (360, 332, 180, 150));
+    auto& amount = *editor->findKnob ("amount");
+    EXPECT_EQ (amount.getBounds(), R (360, 332, 180, 150));
     EXPECT_EQ (editor->scaledContent.getTransform().mat00, 1.5f);
     // On screen the knob really is half as large again.
-    EXPECT_EQ (editor->getLocalArea (&editor->amountKnob, editor->amountKnob.getLocalBounds()), R (540, 498, 270, 225));
+    EXPECT_EQ (editor->getLocalArea (&amount, amount.getLocalBounds()), R (540, 498, 270, 225));
 
     ASSERT_NE (editor->infoBubble, nullptr);
     EXPECT_EQ (editor->infoBubble->getParentComponent(), editor.get());
@@ -157,37 +209,91 @@ TEST_F (EditorLayoutTest, ControlsAreBoundToTheirParameters)
     setParam ("triggerMode", 1.0f);
     testsupport::pumpMessages (100);
 
-    EXPECT_DOUBLE_EQ (editor->amountKnob.slider.getValue(), 0.25);
-    EXPECT_DOUBLE_EQ (editor->lengthKnob.slider.getValue(), 1.0);
-    EXPECT_TRUE (editor->invertButton.getToggleState());
+    EXPECT_DOUBLE_EQ (editor->findKnob ("amount")->slider.getValue(), 0.25);
+    EXPECT_DOUBLE_EQ (editor->findKnob ("length")->slider.getValue(), 1.0);
+    EXPECT_TRUE (editor->findSwitch ("invert")->getToggleState());
     EXPECT_EQ (editor->triggerBox.getSelectedId(), 2);
 
-    // ...and a click on a control moves its parameter.
-    testsupport::click (editor->deltaButton);
+    // ...and a click on a control moves its parameter, for every row of the table.
+    testsupport::click (*editor->findSwitch ("delta"));
     EXPECT_EQ (rawParam ("delta"), 1.0f);
 
-    EXPECT_EQ (editor->sliderAttachments.size(), 11u);
-    EXPECT_EQ (editor->buttonAttachments.size(), 4u);
+    for (const auto& row : dune::controlTable())
+    {
+        if (auto* knob = editor->findKnob (row.parameterId))
+        {
+            const auto& range = processor.parameterTree.getParameter (row.parameterId)->getNormalisableRange();
+            knob->slider.setValue (range.end, juce::sendNotificationSync);
+            EXPECT_FLOAT_EQ (rawParam (row.parameterId), range.end) << row.parameterId;
+        }
+        else
+        {
+            auto* button = editor->findSwitch (row.parameterId);
+            ASSERT_NE (button, nullptr) << row.parameterId;
+            const float before = rawParam (row.parameterId);
+            button->setToggleState (before < 0.5f, juce::sendNotificationSync);
+            EXPECT_EQ (rawParam (row.parameterId), before < 0.5f ? 1.0f : 0.0f) << row.parameterId;
+        }
+    }
+
     EXPECT_NE (editor->triggerAttachment, nullptr);
 }
 
-TEST_F (EditorLayoutTest, EveryControlHasItsCaptionAsAccessibleTitle)
+TEST_F (EditorLayoutTest, EveryControlCarriesItsTooltipWordForWordAndItsAccessibleTitle)
 {
-    const auto knobs = editor->knobsInParameterOrder();
-    const char* captions[] = { "AMOUNT", "LENGTH", "CURVE", "GROOVE", "MIX", "ATTACK",
-                               "HOLD", "FOCUS", "FOCUS FREQ", "OFFSET", "OUTPUT" };
+    // The table against the texts the help overlay explains, word for word.
+    const std::map<juce::String, std::pair<const char*, const char*>> expected {
+        { "amount", { "AMOUNT", dune::ControlTexts::amountTip } },
+        { "length", { "LENGTH", dune::ControlTexts::lengthTip } },
+        { "curve", { "CURVE", dune::ControlTexts::curveTip } },
+        { "groove", { "GROOVE", dune::ControlTexts::grooveTip } },
+        { "mix", { "MIX", dune::ControlTexts::mixTip } },
+        { "attack", { "ATTACK", dune::ControlTexts::attackTip } },
+        { "hold", { "HOLD", dune::ControlTexts::holdTip } },
+        { "focus", { "FOCUS", dune::ControlTexts::focusTip } },
+        { "focusFreq", { "FOCUS FREQ", dune::ControlTexts::focusFreqTip } },
+        { "offset", { "OFFSET", dune::ControlTexts::offsetTip } },
+        { "output", { "OUTPUT", dune::ControlTexts::outputTip } },
+        { "invert", { "INVERT", dune::ControlTexts::invertTip } },
+        { "delta", { "DELTA", dune::ControlTexts::deltaTip } },
+        { "autoGain", { "AUTO-GAIN", dune::ControlTexts::autoGainTip } },
+        { "bypass", { "BYPASS", dune::ControlTexts::bypassTip } },
+    };
 
-    for (size_t i = 0; i < knobs.size(); ++i)
+    ASSERT_EQ (dune::controlTable().size(), expected.size());
+
+    for (const auto& row : dune::controlTable())
     {
-        EXPECT_EQ (knobs[i]->slider.getTitle(), captions[i]);
-        EXPECT_TRUE (knobs[i]->slider.getTooltip().isNotEmpty()) << captions[i];
+        SCOPED_TRACE (row.parameterId);
+        ASSERT_EQ (expected.count (row.parameterId), 1u);
+        const auto [caption, tip] = expected.at (row.parameterId);
+        EXPECT_STREQ (row.caption, caption);
+        EXPECT_STREQ (row.tooltip, tip);
+        EXPECT_NE (processor.parameterTree.getParameter (row.parameterId), nullptr);
+
+        // The real control: the hover help finds the tooltip on it, screen readers its caption.
+        if (auto* knob = editor->findKnob (row.parameterId))
+        {
+            EXPECT_EQ (knob->slider.getTooltip(), tip);
+            EXPECT_EQ (knob->slider.getTitle(), caption);
+            EXPECT_EQ (knob->nameLabel.getText(), caption);
+            EXPECT_EQ (knob->isBipolar(), row.artwork == dune::ControlArtwork::bipolarKnob);
+        }
+        else
+        {
+            auto* button = editor->findSwitch (row.parameterId);
+            ASSERT_NE (button, nullptr);
+            EXPECT_EQ (button->getTooltip(), tip);
+            EXPECT_EQ (button->getTitle(), caption);
+            EXPECT_EQ (button->getButtonText(), caption);
+            EXPECT_EQ (button->isDanger(), row.artwork == dune::ControlArtwork::dangerSwitch);
+        }
     }
 
-    EXPECT_EQ (editor->invertButton.getTitle(), "INVERT");
-    EXPECT_EQ (editor->bypassButton.getTitle(), "BYPASS");
-    EXPECT_TRUE (editor->bypassButton.isDanger());
-    EXPECT_TRUE (editor->grooveKnob.isBipolar() && editor->offsetKnob.isBipolar() && editor->outputKnob.isBipolar());
-    EXPECT_FALSE (editor->amountKnob.isBipolar());
+    EXPECT_TRUE (editor->findSwitch ("bypass")->isDanger());
+    EXPECT_TRUE (editor->findKnob ("groove")->isBipolar() && editor->findKnob ("offset")->isBipolar()
+                 && editor->findKnob ("output")->isBipolar());
+    EXPECT_FALSE (editor->findKnob ("amount")->isBipolar());
     EXPECT_TRUE (editor->presetBox.getTitle().isNotEmpty());
     EXPECT_TRUE (editor->triggerBox.getTitle().isNotEmpty());
     for (auto* b : { &editor->abButton, &editor->copyButton, &editor->helpButton, &editor->menuButton, &editor->advancedButton })

@@ -283,8 +283,8 @@ TEST_F (EditorMenuTest, CopyThenSwitchLandsOnTheCopy)
 
 TEST_F (EditorMenuTest, PresetsAndHostAutomationLeaveTheSlotsAlone)
 {
-    const auto slotA = editor->abSlots[0].toXmlString();
-    const auto slotB = editor->abSlots[1].toXmlString();
+    const auto slotA = editor->getAbCompare().getSlot (0).toXmlString();
+    const auto slotB = editor->getAbCompare().getSlot (1).toXmlString();
 
     juce::uint32 now = 1000;
     processor.setMillisecondClock ([&] { return now; });
@@ -297,8 +297,8 @@ TEST_F (EditorMenuTest, PresetsAndHostAutomationLeaveTheSlotsAlone)
     setParam ("mix", 0.5f);
     editor->timerCallback();
 
-    EXPECT_EQ (editor->abSlots[0].toXmlString(), slotA);
-    EXPECT_EQ (editor->abSlots[1].toXmlString(), slotB);
+    EXPECT_EQ (editor->getAbCompare().getSlot (0).toXmlString(), slotA);
+    EXPECT_EQ (editor->getAbCompare().getSlot (1).toXmlString(), slotB);
 
     // Selecting the preset already shown runs no action (the box reports changes only).
     setParam ("amount", 0.01f);

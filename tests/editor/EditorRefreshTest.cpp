@@ -47,7 +47,7 @@ TEST_F (EditorRefreshTest, DisplayIsIdleUntilTheFirstColumnArrives)
     EXPECT_TRUE (shown().noSignal);
     EXPECT_EQ (editor->gainReductionReadout.getValueText(), dune::refresh::absentValueText());
     EXPECT_EQ (editor->outputReadout.getValueText(), dune::refresh::absentValueText());
-    EXPECT_EQ (editor->historyCopies, 0);
+    EXPECT_EQ (editor->getHistoryCopies(), 0);
 
     feedSine (4, 0.5f);
     tick();
@@ -61,14 +61,14 @@ TEST_F (EditorRefreshTest, HistoryIsCopiedOnlyWhenTheWriteCountMoves)
 {
     feedSine (8, 0.5f);
     tick();
-    ASSERT_EQ (editor->historyCopies, 1);
+    ASSERT_EQ (editor->getHistoryCopies(), 1);
 
     tick (5);
-    EXPECT_EQ (editor->historyCopies, 1);
+    EXPECT_EQ (editor->getHistoryCopies(), 1);
 
     feedSine (2, 0.5f);
     tick();
-    EXPECT_EQ (editor->historyCopies, 2);
+    EXPECT_EQ (editor->getHistoryCopies(), 2);
 
     // The display gets the history oldest first: its newest column is the processor's latest.
     const auto snapshot = processor.getHistorySnapshot();
@@ -106,7 +106,7 @@ TEST_F (EditorRefreshTest, GainReductionJumpsToADipAndRecoversWithTheResponseTim
     feedSine (60, 0.5f);
     tick();
 
-    const float jumped = editor->grHeldDb;
+    const float jumped = editor->getTickMemory().grHeldDb;
     EXPECT_NEAR (jumped, -20.0f, 0.5f);
     EXPECT_EQ (editor->gainReductionReadout.getValueText(), juce::String (jumped, 1) + " dB");
     EXPECT_NEAR (editor->gainReductionReadout.getFraction(), -jumped / 48.0f, 1.0e-6f);
@@ -118,14 +118,14 @@ TEST_F (EditorRefreshTest, GainReductionJumpsToADipAndRecoversWithTheResponseTim
     {
         tick();
         expected += (0.0f - expected) * (1.0f - k);
-        EXPECT_NEAR (editor->grHeldDb, expected, 1.0e-4f) << "tick " << i;
+        EXPECT_NEAR (editor->getTickMemory().grHeldDb, expected, 1.0e-4f) << "tick " << i;
     }
 
     // A slower response recovers less per tick.
-    const float before = editor->grHeldDb;
+    const float before = editor->getTickMemory().grHeldDb;
     processor.setGrResponseMs (3000.0f);
     tick();
-    EXPECT_NEAR (editor->grHeldDb, before * kFor (3000.0f), 1.0e-4f);
+    EXPECT_NEAR (editor->getTickMemory().grHeldDb, before * kFor (3000.0f), 1.0e-4f);
 }
 
 TEST_F (EditorRefreshTest, OutputReadoutShowsThePeakClampedToItsScale)
@@ -150,7 +150,7 @@ TEST_F (EditorRefreshTest, OutputReadoutShowsThePeakClampedToItsScale)
     tick();
     const float target = 20.0f * std::log10 (0.5f);
     const float held = 20.0f * std::log10 (4.0f) + (target - 20.0f * std::log10 (4.0f)) * (1.0f - kFor (900.0f));
-    EXPECT_NEAR (editor->outHeldDb, held, 1.0e-3f);
+    EXPECT_NEAR (editor->getTickMemory().outHeldDb, held, 1.0e-3f);
 }
 
 TEST_F (EditorRefreshTest, StatusChipShowsEventsBeforeTheTriggerSource)
@@ -183,7 +183,7 @@ TEST_F (EditorRefreshTest, StatusChipShowsEventsBeforeTheTriggerSource)
     EXPECT_EQ (editor->statusChip.getColour(), embervault::gui::Palette::alert);
     tick (88);
     EXPECT_EQ (editor->statusChip.getText(), "SIGNAL FIXED");
-    EXPECT_EQ (editor->signalFixedTicks, 1);
+    EXPECT_EQ (editor->getTickMemory().signalFixedTicks, 1);
     tick();
     EXPECT_NE (editor->statusChip.getText(), "SIGNAL FIXED");
     EXPECT_EQ (editor->statusChip.getText(), "MIDI TRIG");   // BUFFER SAFE ran out meanwhile
@@ -218,12 +218,20 @@ TEST_F (EditorRefreshTest, KnobsShowTheirParametersValueTexts)
     setParam ("output", 0.0f);
     tick();
 
-    const auto knobs = editor->knobsInParameterOrder();
-    for (size_t i = 0; i < knobs.size(); ++i)
-        EXPECT_EQ (knobs[i]->valueLabel.getText(),
-                   processor.parameterTree.getParameter (dune::DuneEditor::knobParameterIds()[i])->getCurrentValueAsText());
+    int knobs = 0;
+    for (const auto& row : dune::controlTable())
+    {
+        if (! row.isKnob())
+            continue;
 
-    EXPECT_EQ (editor->lengthKnob.valueLabel.getText(), "1/16");
+        ASSERT_NE (editor->findKnob (row.parameterId), nullptr) << row.parameterId;
+        EXPECT_EQ (editor->findKnob (row.parameterId)->valueLabel.getText(),
+                   processor.parameterTree.getParameter (row.parameterId)->getCurrentValueAsText()) << row.parameterId;
+        ++knobs;
+    }
+    EXPECT_EQ (knobs, 11);
+
+    EXPECT_EQ (editor->findKnob ("length")->valueLabel.getText(), "1/16");
 }
 
 TEST_F (EditorRefreshTest, AmountChangeLightsTheDepthLabelForElevenTicks)

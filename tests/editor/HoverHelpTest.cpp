@@ -27,7 +27,7 @@ struct HoverHelpTest : EditorFixture
 
 TEST_F (HoverHelpTest, ShowsTheTooltipBesideThePointer)
 {
-    const auto m = centreOf (editor->amountKnob.slider);
+    const auto m = centreOf (editor->findKnob ("amount")->slider);
     editor->updateHoverHelp (true, m);
 
     ASSERT_TRUE (bubble().isVisible());
@@ -60,7 +60,7 @@ TEST_F (HoverHelpTest, StaysInsideTheRightAndBottomEdges)
 
 TEST_F (HoverHelpTest, LongTextsWrapAndShortOnesKeepAMinimumWidth)
 {
-    editor->updateHoverHelp (true, centreOf (editor->invertButton));
+    editor->updateHoverHelp (true, centreOf (*editor->findSwitch ("invert")));
     ASSERT_EQ (bubble().getText(), dune::ControlTexts::invertTip);
     EXPECT_LE (bubble().getWidth(), 250);
     EXPECT_GT (bubble().getWidth(), 200);
@@ -84,7 +84,7 @@ TEST_F (HoverHelpTest, BlankFrameAndPassiveLabelsShowNothing)
 
     for (auto m : { blankHeader, overProductName, outside })
     {
-        editor->updateHoverHelp (true, centreOf (editor->amountKnob.slider));
+        editor->updateHoverHelp (true, centreOf (editor->findKnob ("amount")->slider));
         ASSERT_TRUE (bubble().isVisible());
         editor->updateHoverHelp (true, m);
         EXPECT_FALSE (bubble().isVisible()) << m.toString();
@@ -93,7 +93,7 @@ TEST_F (HoverHelpTest, BlankFrameAndPassiveLabelsShowNothing)
 
 TEST_F (HoverHelpTest, TheBubbleDoesNotTakeTheMouseAndSitsAboveEverything)
 {
-    editor->updateHoverHelp (true, centreOf (editor->amountKnob.slider));
+    editor->updateHoverHelp (true, centreOf (editor->findKnob ("amount")->slider));
     ASSERT_TRUE (bubble().isVisible());
 
     // What lies under the bubble is still what the mouse reaches.
@@ -104,9 +104,9 @@ TEST_F (HoverHelpTest, TheBubbleDoesNotTakeTheMouseAndSitsAboveEverything)
 
 TEST_F (HoverHelpTest, SwitchesTextWhenThePointerCrossesIntoAnotherControl)
 {
-    editor->updateHoverHelp (true, centreOf (editor->mixKnob.slider));
+    editor->updateHoverHelp (true, centreOf (editor->findKnob ("mix")->slider));
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::mixTip);
-    editor->updateHoverHelp (true, centreOf (editor->bypassButton));
+    editor->updateHoverHelp (true, centreOf (*editor->findSwitch ("bypass")));
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::bypassTip);
     editor->updateHoverHelp (true, centreOf (editor->gainReductionReadout));
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::gainReductionTip);

@@ -293,7 +293,7 @@ TEST_F (UiScaleOnDisplay, HoverBubbleKeepsItsTextSizeAtScaleTwo)
     const auto atScale = [&] (float scale) {
         e.applyUiScale (scale);
         EXPECT_FLOAT_EQ (e.getUiScale(), scale);
-        const auto m = e.getLocalPoint (&e.invertButton, e.invertButton.getLocalBounds().getCentre());
+        const auto m = e.getLocalPoint (e.findSwitch ("invert"), e.findSwitch ("invert")->getLocalBounds().getCentre());
         e.infoBubble->setText ({});
         e.updateHoverHelp (true, m);
         EXPECT_TRUE (e.infoBubble->isVisible());

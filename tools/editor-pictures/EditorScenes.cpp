@@ -160,7 +160,7 @@ juce::Array<juce::File> renderEditorScenes (const juce::File& folder)
         session.editor->toggleAdvanced();
 
         auto& e = *session.editor;
-        const auto overAmount = e.getLocalPoint (&e.amountKnob.slider, e.amountKnob.slider.getLocalBounds().getCentre());
+        const auto overAmount = e.getLocalPoint (&e.findKnob ("amount")->slider, e.findKnob ("amount")->slider.getLocalBounds().getCentre());
         e.updateHoverHelp (true, overAmount);
         write (session.snapshot(), "editor-hover.png");
         e.updateHoverHelp (false, overAmount);
