@@ -134,18 +134,8 @@ void DuneEditor::updateHoverHelp (bool modifierHeld, juce::Point<int> m)
     }
 
     infoBubble->setText (tip);
-    const int bw = infoBubble->getWidth();
-    const int bh = infoBubble->getHeight();
-
-    int x = m.x + 16;
-    if (x + bw > getWidth() - 4)
-        x = getWidth() - bw - 4;
-
-    int y = m.y + 20;
-    if (y + bh > getHeight() - 4)
-        y = m.y - bh - 10;
-
-    infoBubble->setBounds (juce::jmax (4, x), juce::jmax (4, y), bw, bh);
+    const juce::Point<int> bubbleSize { infoBubble->getWidth(), infoBubble->getHeight() };
+    infoBubble->setTopLeftPosition (refresh::bubblePosition (m, bubbleSize, { getWidth(), getHeight() }));
     infoBubble->setVisible (true);
     infoBubble->toFront (false);
 }

@@ -204,6 +204,19 @@ Shown decide (const TickMemory& previous, const Published& now)
     return shown;
 }
 
+juce::Point<int> bubblePosition (juce::Point<int> m, juce::Point<int> bubble, juce::Point<int> editor) noexcept
+{
+    int x = m.x + 16;
+    if (x + bubble.x > editor.x - 4)
+        x = editor.x - bubble.x - 4;
+
+    int y = m.y + 20;
+    if (y + bubble.y > editor.y - 4)
+        y = m.y - bubble.y - 10;
+
+    return { juce::jmax (4, x), juce::jmax (4, y) };
+}
+
 bool displayScalarsDiffer (const embervault::gui::VisualiserState& a, const embervault::gui::VisualiserState& b) noexcept
 {
     return a.historyWriteCount != b.historyWriteCount

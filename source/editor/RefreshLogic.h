@@ -135,6 +135,11 @@ struct Shown
     display, readouts, status chip and preset box show. Pure: same inputs, same result. */
 Shown decide (const TickMemory& previous, const Published& now);
 
+/** Where the hover bubble goes for a pointer in an editor of `editorSize`: 16 px right of and
+    20 px below the pointer; left of it when it would pass 4 px before the right edge, above it
+    (10 px clear) when it would pass the bottom; never closer than 4 px to the top or left. */
+juce::Point<int> bubblePosition (juce::Point<int> pointer, juce::Point<int> bubbleSize, juce::Point<int> editorSize) noexcept;
+
 /** True when any field the display draws differs, apart from the history arrays themselves,
     which `historyWriteCount` stands for. */
 bool displayScalarsDiffer (const embervault::gui::VisualiserState& a, const embervault::gui::VisualiserState& b) noexcept;
