@@ -9,6 +9,7 @@
 #include "gui/Fonts.h"
 
 #include <cmath>
+#include <functional>
 
 namespace dune
 {
@@ -113,6 +114,7 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
     infoBubble = std::make_unique<InfoBubble>();
     addChildComponent (*infoBubble);
 
+    nameWidgets();
     requestedUiScale = limitUiScale (processor.getUiScale());
     fitToDisplay();
     displayWatcher = std::make_unique<DisplayWatcher> (*this);
@@ -154,6 +156,40 @@ void DuneEditor::buildMainPanel()
     outputMeter.setTitle ("OUT");
     inputMeter.setTooltip (ControlTexts::inputMeterTip);
     outputMeter.setTooltip (ControlTexts::outputMeterTip);
+}
+
+void DuneEditor::nameWidgets()
+{
+    const std::pair<juce::Component*, const char*> widgets[] = {
+        { &scaledContent, "scaledContent" }, { brandLogo.get(), "brandLogo" }, { &productLabel, "productLabel" },
+        { &frame, "frame" }, { &visualiser, "visualiser" }, { &inputMeter, "inputMeter" }, { &outputMeter, "outputMeter" },
+        { &gainReductionReadout, "gainReductionReadout" }, { &outputReadout, "outputReadout" },
+        { infoBubble.get(), "infoBubble" }, { &statusChip, "statusChip" }, { &presetBox, "presetBox" },
+        { &triggerBox, "triggerBox" }, { &abButton, "abButton" }, { &copyButton, "copyButton" },
+        { &helpButton, "helpButton" }, { &menuButton, "menuButton" }, { &advancedButton, "advancedButton" },
+        { &envelopeTitle, "envelopeTitle" }, { &focusTitle, "focusTitle" }, { &outputTitle, "outputTitle" },
+        { &separators[0], "separator1" }, { &separators[1], "separator2" },
+    };
+
+    for (const auto& [widget, id] : widgets)
+        if (widget != nullptr)
+            widget->setComponentID (id);
+}
+
+juce::Component* DuneEditor::findWidget (juce::StringRef componentId) const
+{
+    std::function<juce::Component* (const juce::Component&)> search = [&] (const juce::Component& parent) -> juce::Component* {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == componentId)
+                return child;
+            if (auto* found = search (*child))
+                return found;
+        }
+        return nullptr;
+    };
+
+    return search (*this);
 }
 
 juce::Component& DuneEditor::Control::component() const noexcept
@@ -201,6 +237,8 @@ void DuneEditor::buildControls()
                 control.buttonAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
                     tree, row.parameterId, *control.button);
         }
+
+        control.component().setComponentID (row.parameterId);
 
         if (row.region == ControlRegion::advancedPanel)
             scaledContent.addChildComponent (control.component());
@@ -503,6 +541,12 @@ void DuneEditor::toggleAdvanced()
         child->setVisible (advancedOpen);
 
     fitToDisplay();
+}
+
+void DuneEditor::setAdvancedOpen (bool open)
+{
+    advancedButton.setToggleState (open, juce::dontSendNotification);
+    toggleAdvanced();
 }
 
 void DuneEditor::showHelp (int tab)

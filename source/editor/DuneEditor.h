@@ -64,7 +64,10 @@ public:
         `getUiScale()`. */
     void setExtraCanvasHeight (int logicalPixels);
     void layoutContent (juce::Rectangle<int> area);
+    /** Follows the ADVANCED button: shows or hides the panel and fits the new height. */
     void toggleAdvanced();
+    /** Sets the ADVANCED button and follows it, as a click would. */
+    void setAdvancedOpen (bool open);
     void showHelp (int tab);
     void setVisualiserValue (int target, float value);
 
@@ -82,6 +85,11 @@ public:
     int getHistoryCopies() const noexcept { return historyCopies; }
 
     const AbCompare& getAbCompare() const noexcept { return abCompare; }
+
+    /** Every widget carries its role as component ID: the member name ("presetBox",
+        "advancedButton", …) or, for the control table's knobs and switches, the parameter id.
+        Tests, pictures and benchmarks find widgets by it instead of reaching into members. */
+    juce::Component* findWidget (juce::StringRef componentId) const;
 
     /** Hover help from the real keyboard modifiers and mouse position. */
     void updateHoverHelp();
@@ -111,6 +119,10 @@ public:
     int getCanvasHeight() const noexcept { return Canvas::heightFor (advancedOpen); }
     HelpOverlay* getHelpOverlay() const noexcept { return helpOverlay.get(); }
 
+    /** The selected preset as the box shows it (the tick updates it when the host changes it). */
+    int getShownPreset() const noexcept { return shownPreset; }
+
+private:
     // The support reminder card: the first member, so it is destroyed last; attached at the end
     // of construction, when it becomes the top-most direct child (never scaled).
     quillbourne::release::Reminder reminder;
@@ -157,7 +169,6 @@ public:
     std::unique_ptr<HelpOverlay> helpOverlay;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> triggerAttachment;
 
-private:
     /** A control-table row made real: its widget, its parameter and the attachment between. */
     struct Control
     {
@@ -173,6 +184,7 @@ private:
 
     void buildMainPanel();
     void buildControls();
+    void nameWidgets();
     void buildAdvancedLabels();
     void buildHeader();
     void wireVisualiser();

@@ -44,11 +44,11 @@ juce::Component* controlOf (dune::DuneEditor& e, const char* parameterId)
 #define CONTROL(id) [] (dune::DuneEditor& e) { return controlOf (e, id); }, \
                     [] (const dune::EditorLayout& l) { return l.boundsFor (rowOf (id)); }
 
-#define CHILD(member) [] (dune::DuneEditor& e) -> juce::Component* { return &e.member; }
+#define CHILD(id) [] (dune::DuneEditor& e) { return e.findWidget (#id); }
 
 const Row rows[] = {
     { "frame", CHILD (frame), AT (frame), { 0, 0, 900, 716 }, { 0, 0, 900, 852 } },
-    { "brandLogo", [] (dune::DuneEditor& e) -> juce::Component* { return e.brandLogo.get(); }, AT (brandLogo), { 16, 13, 188, 22 }, { 16, 13, 188, 22 } },
+    { "brandLogo", CHILD (brandLogo), AT (brandLogo), { 16, 13, 188, 22 }, { 16, 13, 188, 22 } },
     { "productLabel", CHILD (productLabel), AT (productLabel), { 210, 15, 116, 18 }, { 210, 15, 116, 18 } },
     { "presetBox", CHILD (presetBox), AT (presetBox), { 336, 9, 160, 30 }, { 336, 9, 160, 30 } },
     { "abButton", CHILD (abButton), AT (abButton), { 504, 9, 40, 30 }, { 504, 9, 40, 30 } },
@@ -75,8 +75,8 @@ const Row rows[] = {
     { "envelopeTitle", CHILD (envelopeTitle), AT (sectionTitles[0]), {}, { 20, 696, 411, 13 } },
     { "focusTitle", CHILD (focusTitle), AT (sectionTitles[1]), {}, { 449, 696, 274, 13 } },
     { "outputTitle", CHILD (outputTitle), AT (sectionTitles[2]), {}, { 741, 696, 139, 13 } },
-    { "separator 1", CHILD (separators[0]), AT (separators[0]), {}, { 440, 715, 1, 94 } },
-    { "separator 2", CHILD (separators[1]), AT (separators[1]), {}, { 732, 715, 1, 94 } },
+    { "separator 1", CHILD (separator1), AT (separators[0]), {}, { 440, 715, 1, 94 } },
+    { "separator 2", CHILD (separator2), AT (separators[1]), {}, { 732, 715, 1, 94 } },
     { "attackKnob", CONTROL ("attack"), {}, { 24, 712, 129, 100 } },
     { "holdKnob", CONTROL ("hold"), {}, { 161, 712, 129, 100 } },
     { "offsetKnob", CONTROL ("offset"), {}, { 298, 712, 129, 100 } },
@@ -140,12 +140,12 @@ TEST_F (EditorLayoutTest, ClosedCanvasPlacesEveryControl)
 
 TEST_F (EditorLayoutTest, AdvancedButtonOpensAndClosesThePanel)
 {
-    testsupport::click (editor->advancedButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "advancedButton"));
 
     ASSERT_TRUE (editor->isAdvancedOpen());
     EXPECT_EQ (editor->getWidth(), 900);
     EXPECT_EQ (editor->getHeight(), 852);
-    EXPECT_EQ (editor->frame.getExtraPanelHeight(), 128);
+    EXPECT_EQ (widget<embervault::gui::EmberFrame> (*editor, "frame").getExtraPanelHeight(), 128);
 
     for (const auto& row : rows)
     {
@@ -154,7 +154,7 @@ TEST_F (EditorLayoutTest, AdvancedButtonOpensAndClosesThePanel)
         EXPECT_EQ (child->getBounds(), row.open) << row.name;
     }
 
-    testsupport::click (editor->advancedButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "advancedButton"));
 
     ASSERT_FALSE (editor->isAdvancedOpen());
     EXPECT_EQ (editor->getHeight(), 716);
@@ -173,14 +173,14 @@ TEST_F (EditorLayoutTest, ScaledChildrenKeepTheirCanvasBoundsAndTheBubbleStaysOu
     EXPECT_EQ (editor->getHeight(), 1074);
     auto& amount = *editor->findKnob ("amount");
     EXPECT_EQ (amount.getBounds(), R (360, 332, 180, 150));
-    EXPECT_EQ (editor->scaledContent.getTransform().mat00, 1.5f);
+    EXPECT_EQ (widget<juce::Component> (*editor, "scaledContent").getTransform().mat00, 1.5f);
     // On screen the knob really is half as large again.
     EXPECT_EQ (editor->getLocalArea (&amount, amount.getLocalBounds()), R (540, 498, 270, 225));
 
-    ASSERT_NE (editor->infoBubble, nullptr);
-    EXPECT_EQ (editor->infoBubble->getParentComponent(), editor.get());
-    EXPECT_EQ (editor->frame.getParentComponent(), &editor->scaledContent);
-    EXPECT_EQ (editor->scaledContent.getIndexOfChildComponent (&editor->frame), 0);
+    ASSERT_NE (editor->findWidget ("infoBubble"), nullptr);
+    EXPECT_EQ (widget<dune::InfoBubble> (*editor, "infoBubble").getParentComponent(), editor.get());
+    EXPECT_EQ (widget<embervault::gui::EmberFrame> (*editor, "frame").getParentComponent(), &widget<juce::Component> (*editor, "scaledContent"));
+    EXPECT_EQ (widget<juce::Component> (*editor, "scaledContent").getIndexOfChildComponent (&widget<embervault::gui::EmberFrame> (*editor, "frame")), 0);
 }
 
 TEST_F (EditorLayoutTest, HelpOverlayCoversTheCanvasThroughResizes)
@@ -191,13 +191,12 @@ TEST_F (EditorLayoutTest, HelpOverlayCoversTheCanvasThroughResizes)
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (overlay->getBounds(), R (0, 0, 900, 716));
 
-    editor->advancedButton.setToggleState (true, juce::dontSendNotification);
-    editor->toggleAdvanced();
+    editor->setAdvancedOpen (true);
     EXPECT_EQ (overlay->getBounds(), R (0, 0, 900, 852));
 
     editor->applyUiScale (0.75f);
     EXPECT_EQ (overlay->getBounds(), R (0, 0, 900, 852));
-    EXPECT_EQ (editor->scaledContent.getIndexOfChildComponent (overlay), editor->scaledContent.getNumChildComponents() - 1);
+    EXPECT_EQ (widget<juce::Component> (*editor, "scaledContent").getIndexOfChildComponent (overlay), widget<juce::Component> (*editor, "scaledContent").getNumChildComponents() - 1);
 }
 
 TEST_F (EditorLayoutTest, ControlsAreBoundToTheirParameters)
@@ -212,7 +211,7 @@ TEST_F (EditorLayoutTest, ControlsAreBoundToTheirParameters)
     EXPECT_DOUBLE_EQ (editor->findKnob ("amount")->slider.getValue(), 0.25);
     EXPECT_DOUBLE_EQ (editor->findKnob ("length")->slider.getValue(), 1.0);
     EXPECT_TRUE (editor->findSwitch ("invert")->getToggleState());
-    EXPECT_EQ (editor->triggerBox.getSelectedId(), 2);
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "triggerBox").getSelectedId(), 2);
 
     // ...and a click on a control moves its parameter, for every row of the table.
     testsupport::click (*editor->findSwitch ("delta"));
@@ -236,7 +235,9 @@ TEST_F (EditorLayoutTest, ControlsAreBoundToTheirParameters)
         }
     }
 
-    EXPECT_NE (editor->triggerAttachment, nullptr);
+    // The trigger box is bound both ways too.
+    widget<juce::ComboBox> (*editor, "triggerBox").setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (rawParam ("triggerMode"), 0.0f);
 }
 
 TEST_F (EditorLayoutTest, EveryControlCarriesItsTooltipWordForWordAndItsAccessibleTitle)
@@ -294,15 +295,15 @@ TEST_F (EditorLayoutTest, EveryControlCarriesItsTooltipWordForWordAndItsAccessib
     EXPECT_TRUE (editor->findKnob ("groove")->isBipolar() && editor->findKnob ("offset")->isBipolar()
                  && editor->findKnob ("output")->isBipolar());
     EXPECT_FALSE (editor->findKnob ("amount")->isBipolar());
-    EXPECT_TRUE (editor->presetBox.getTitle().isNotEmpty());
-    EXPECT_TRUE (editor->triggerBox.getTitle().isNotEmpty());
-    for (auto* b : { &editor->abButton, &editor->copyButton, &editor->helpButton, &editor->menuButton, &editor->advancedButton })
+    EXPECT_TRUE (widget<juce::ComboBox> (*editor, "presetBox").getTitle().isNotEmpty());
+    EXPECT_TRUE (widget<juce::ComboBox> (*editor, "triggerBox").getTitle().isNotEmpty());
+    for (auto* b : { &widget<juce::TextButton> (*editor, "abButton"), &widget<juce::TextButton> (*editor, "copyButton"), &widget<juce::TextButton> (*editor, "helpButton"), &widget<juce::TextButton> (*editor, "menuButton"), &widget<juce::TextButton> (*editor, "advancedButton") })
         EXPECT_TRUE (b->getTitle().isNotEmpty()) << b->getButtonText();
 }
 
 TEST_F (EditorLayoutTest, TriggerBoxWritesHostSyncInTheKitsFontAndItFits)
 {
-    auto& box = editor->triggerBox;
+    auto& box = widget<juce::ComboBox> (*editor, "triggerBox");
     ASSERT_EQ (box.getText(), "Host Sync");
 
     const juce::Label* label = nullptr;
@@ -321,14 +322,14 @@ TEST_F (EditorLayoutTest, TriggerBoxWritesHostSyncInTheKitsFontAndItFits)
 
 TEST_F (EditorLayoutTest, PresetBoxListsThePrograms)
 {
-    ASSERT_EQ (editor->presetBox.getNumItems(), processor.getNumPrograms());
+    ASSERT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getNumItems(), processor.getNumPrograms());
     for (int i = 0; i < processor.getNumPrograms(); ++i)
     {
-        EXPECT_EQ (editor->presetBox.getItemId (i), i + 1);
-        EXPECT_EQ (editor->presetBox.getItemText (i), processor.getProgramName (i));
+        EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getItemId (i), i + 1);
+        EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getItemText (i), processor.getProgramName (i));
     }
-    EXPECT_EQ (editor->presetBox.getSelectedId(), processor.getCurrentProgram() + 1);
-    EXPECT_EQ (editor->shownPreset, processor.getCurrentProgram());
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getSelectedId(), processor.getCurrentProgram() + 1);
+    EXPECT_EQ (editor->getShownPreset(), processor.getCurrentProgram());
 }
 
 TEST (UiScaleFit, NeverLargerThanTheChoiceOrTheDisplayNorSmallerThanTheSmallestScale)

@@ -194,7 +194,7 @@ TEST_F (EditorMenuTest, MenuClosedAfterTheEditorIsGoneDoesNothing)
 
 TEST_F (EditorMenuTest, ResetRestoresDefaultsButKeepsThePresetName)
 {
-    editor->presetBox.setSelectedId (3, juce::sendNotificationSync);
+    widget<juce::ComboBox> (*editor, "presetBox").setSelectedId (3, juce::sendNotificationSync);
     ASSERT_EQ (processor.getCurrentProgram(), 2);
     processor.setGrResponseMs (250.0f);
     processor.setOutResponseMs (1500.0f);
@@ -208,8 +208,8 @@ TEST_F (EditorMenuTest, ResetRestoresDefaultsButKeepsThePresetName)
     EXPECT_FLOAT_EQ (processor.getOutResponseMs(), 900.0f);
 
     editor->timerCallback();
-    EXPECT_EQ (editor->presetBox.getSelectedId(), 3);
-    EXPECT_EQ (editor->presetBox.getText(), processor.getProgramName (2));
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getSelectedId(), 3);
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getText(), processor.getProgramName (2));
 }
 
 TEST_F (EditorMenuTest, SupportInfoNamesTheSetup)
@@ -248,17 +248,17 @@ TEST_F (EditorMenuTest, AbSwitchStoresAndRestoresWholeSettings)
     openEditor();
     testsupport::showOnDesktop (*editor);
 
-    testsupport::click (editor->abButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "B");
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "B");
     EXPECT_NEAR (rawParam ("amount"), 0.4f, 1.0e-6f);   // B starts as a copy of A
 
     setParam ("amount", 0.9f);
-    testsupport::click (editor->abButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "A");
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "A");
     EXPECT_NEAR (rawParam ("amount"), 0.4f, 1.0e-6f);
 
-    testsupport::click (editor->abButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "B");
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "B");
     EXPECT_NEAR (rawParam ("amount"), 0.9f, 1.0e-6f);
 }
 
@@ -267,17 +267,17 @@ TEST_F (EditorMenuTest, CopyThenSwitchLandsOnTheCopy)
     testsupport::showOnDesktop (*editor);
     setParam ("amount", 0.2f);
     setParam ("length", 1.0f);
-    testsupport::click (editor->copyButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "A");
+    testsupport::click (widget<juce::TextButton> (*editor, "copyButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "A");
 
     setParam ("amount", 0.8f);
-    testsupport::click (editor->abButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "B");
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "B");
     EXPECT_NEAR (rawParam ("amount"), 0.2f, 1.0e-6f);
     EXPECT_EQ (rawParam ("length"), 1.0f);
 
     // A kept what was live when we switched away from it.
-    testsupport::click (editor->abButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
     EXPECT_NEAR (rawParam ("amount"), 0.8f, 1.0e-6f);
 }
 
@@ -289,9 +289,9 @@ TEST_F (EditorMenuTest, PresetsAndHostAutomationLeaveTheSlotsAlone)
     juce::uint32 now = 1000;
     processor.setMillisecondClock ([&] { return now; });
 
-    editor->presetBox.setSelectedId (5, juce::sendNotificationSync);
+    widget<juce::ComboBox> (*editor, "presetBox").setSelectedId (5, juce::sendNotificationSync);
     EXPECT_EQ (processor.getCurrentProgram(), 4);
-    EXPECT_EQ (editor->shownPreset, 4);
+    EXPECT_EQ (editor->getShownPreset(), 4);
     now += 5000;     // long after the editor's choice: a real host program change, not an echo
     processor.setCurrentProgram (6);
     setParam ("mix", 0.5f);
@@ -302,17 +302,17 @@ TEST_F (EditorMenuTest, PresetsAndHostAutomationLeaveTheSlotsAlone)
 
     // Selecting the preset already shown runs no action (the box reports changes only).
     setParam ("amount", 0.01f);
-    editor->presetBox.setSelectedId (7, juce::sendNotificationSync);
+    widget<juce::ComboBox> (*editor, "presetBox").setSelectedId (7, juce::sendNotificationSync);
     EXPECT_NEAR (rawParam ("amount"), 0.01f, 1.0e-6f);
 }
 
 TEST_F (EditorMenuTest, AutomationDuringASwitchIsKeptInTheSlotItLandsIn)
 {
     testsupport::showOnDesktop (*editor);
-    testsupport::click (editor->abButton);              // now on B
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));              // now on B
     setParam ("amount", 0.66f);                         // host automation on B
-    testsupport::click (editor->abButton);              // back to A: B keeps 0.66
-    testsupport::click (editor->abButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));              // back to A: B keeps 0.66
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
     EXPECT_NEAR (rawParam ("amount"), 0.66f, 1.0e-6f);
 }
 
@@ -327,7 +327,7 @@ TEST_F (EditorMenuTest, HelpButtonOpensTheGuideOverTheWholeCanvas)
     testsupport::pressKey (*editor, juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_FALSE (overlay->isVisible());
 
-    testsupport::click (editor->helpButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "helpButton"));
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (overlay->getCurrentTab(), 0);
     EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 900, 716));

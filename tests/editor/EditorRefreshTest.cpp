@@ -31,7 +31,7 @@ struct EditorRefreshTest : EditorFixture
         }
     }
 
-    const embervault::gui::VisualiserState& shown() const { return editor->visualiser.getState(); }
+    const embervault::gui::VisualiserState& shown() const { return widget<embervault::gui::DuneVisualiser> (*editor, "visualiser").getState(); }
 };
 
 float kFor (float responseMs)
@@ -45,8 +45,8 @@ TEST_F (EditorRefreshTest, DisplayIsIdleUntilTheFirstColumnArrives)
     tick();
     EXPECT_TRUE (shown().idle);
     EXPECT_TRUE (shown().noSignal);
-    EXPECT_EQ (editor->gainReductionReadout.getValueText(), dune::refresh::absentValueText());
-    EXPECT_EQ (editor->outputReadout.getValueText(), dune::refresh::absentValueText());
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout").getValueText(), dune::refresh::absentValueText());
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getValueText(), dune::refresh::absentValueText());
     EXPECT_EQ (editor->getHistoryCopies(), 0);
 
     feedSine (4, 0.5f);
@@ -108,8 +108,8 @@ TEST_F (EditorRefreshTest, GainReductionJumpsToADipAndRecoversWithTheResponseTim
 
     const float jumped = editor->getTickMemory().grHeldDb;
     EXPECT_NEAR (jumped, -20.0f, 0.5f);
-    EXPECT_EQ (editor->gainReductionReadout.getValueText(), juce::String (jumped, 1) + " dB");
-    EXPECT_NEAR (editor->gainReductionReadout.getFraction(), -jumped / 48.0f, 1.0e-6f);
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout").getValueText(), juce::String (jumped, 1) + " dB");
+    EXPECT_NEAR (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout").getFraction(), -jumped / 48.0f, 1.0e-6f);
 
     // No new columns: the readout glides back towards 0 with a 900 ms time constant.
     const float k = kFor (900.0f);
@@ -135,14 +135,14 @@ TEST_F (EditorRefreshTest, OutputReadoutShowsThePeakClampedToItsScale)
     feedConstant (0.5f, 4);
     tick();
     ASSERT_FLOAT_EQ (processor.getOutputPeak(), 0.5f);
-    EXPECT_EQ (editor->outputReadout.getValueText(), "-6.0 dB");
-    EXPECT_NEAR (editor->outputReadout.getFraction(), (60.0f + 20.0f * std::log10 (0.5f)) / 66.0f, 1.0e-5f);   // ≈ 54/66
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getValueText(), "-6.0 dB");
+    EXPECT_NEAR (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getFraction(), (60.0f + 20.0f * std::log10 (0.5f)) / 66.0f, 1.0e-5f);   // ≈ 54/66
 
     feedConstant (4.0f, 4);
     tick();
     ASSERT_FLOAT_EQ (processor.getOutputPeak(), 4.0f);
-    EXPECT_EQ (editor->outputReadout.getValueText(), "6.0 dB");
-    EXPECT_FLOAT_EQ (editor->outputReadout.getFraction(), 1.0f);
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getValueText(), "6.0 dB");
+    EXPECT_FLOAT_EQ (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getFraction(), 1.0f);
 
     // Falling again: the held value decays with the output response time instead of dropping.
     processor.setOutResponseMs (900.0f);
@@ -156,22 +156,22 @@ TEST_F (EditorRefreshTest, OutputReadoutShowsThePeakClampedToItsScale)
 TEST_F (EditorRefreshTest, StatusChipShowsEventsBeforeTheTriggerSource)
 {
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "SYNC READY");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "SYNC READY");
 
     feedSine (2, 0.5f);
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "HOST SYNC");
-    EXPECT_EQ (editor->statusChip.getColour(), embervault::gui::Palette::accent);
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "HOST SYNC");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getColour(), embervault::gui::Palette::accent);
 
     setParam ("triggerMode", 1.0f);
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "MIDI TRIG");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "MIDI TRIG");
 
     // An oversized block: BUFFER SAFE for 59 ticks, over MIDI TRIG.
     feedSine (1, 0.5f, blockSize * 4);
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "BUFFER SAFE");
-    EXPECT_EQ (editor->statusChip.getColour(), embervault::gui::Palette::caution);
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "BUFFER SAFE");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getColour(), embervault::gui::Palette::caution);
 
     // A non-finite block on top: SIGNAL FIXED wins, for 89 ticks in all.
     auto broken = constantBlock (blockSize, 0.5f);
@@ -179,23 +179,23 @@ TEST_F (EditorRefreshTest, StatusChipShowsEventsBeforeTheTriggerSource)
     feed (broken);
 
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "SIGNAL FIXED");
-    EXPECT_EQ (editor->statusChip.getColour(), embervault::gui::Palette::alert);
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "SIGNAL FIXED");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getColour(), embervault::gui::Palette::alert);
     tick (88);
-    EXPECT_EQ (editor->statusChip.getText(), "SIGNAL FIXED");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "SIGNAL FIXED");
     EXPECT_EQ (editor->getTickMemory().signalFixedTicks, 1);
     tick();
-    EXPECT_NE (editor->statusChip.getText(), "SIGNAL FIXED");
-    EXPECT_EQ (editor->statusChip.getText(), "MIDI TRIG");   // BUFFER SAFE ran out meanwhile
+    EXPECT_NE (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "SIGNAL FIXED");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "MIDI TRIG");   // BUFFER SAFE ran out meanwhile
 }
 
 TEST_F (EditorRefreshTest, BufferSafeLastsFiftyNineTicks)
 {
     feedSine (1, 0.5f, blockSize * 3);
     tick (59);
-    EXPECT_EQ (editor->statusChip.getText(), "BUFFER SAFE");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "BUFFER SAFE");
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "HOST SYNC");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "HOST SYNC");
 }
 
 TEST_F (EditorRefreshTest, PresetBoxFollowsHostProgramChangesWithoutApplyingThemAgain)
@@ -206,8 +206,8 @@ TEST_F (EditorRefreshTest, PresetBoxFollowsHostProgramChangesWithoutApplyingThem
     setParam ("amount", 0.123f);
 
     tick();
-    EXPECT_EQ (editor->presetBox.getSelectedId(), program + 1);
-    EXPECT_EQ (editor->shownPreset, program);
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getSelectedId(), program + 1);
+    EXPECT_EQ (editor->getShownPreset(), program);
     EXPECT_NEAR (rawParam ("amount"), 0.123f, 1.0e-6f);
 }
 
@@ -268,5 +268,5 @@ TEST_F (EditorRefreshTest, CycleTimingFollowsLengthAndTempoAndHoldsWhileSilent)
     EXPECT_FALSE (shown().idle);
     EXPECT_FLOAT_EQ (shown().cycleSeconds, 0.6f);
     EXPECT_EQ (shown().cyclePhase, phase);
-    EXPECT_EQ (editor->gainReductionReadout.getValueText(), dune::refresh::absentValueText());
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout").getValueText(), dune::refresh::absentValueText());
 }

@@ -21,7 +21,7 @@ struct HoverHelpTest : EditorFixture
         return editor->getLocalPoint (&c, c.getLocalBounds().getCentre());
     }
 
-    dune::InfoBubble& bubble() { return *editor->infoBubble; }
+    dune::InfoBubble& bubble() { return widget<dune::InfoBubble> (*editor, "infoBubble"); }
 };
 } // namespace
 
@@ -50,7 +50,7 @@ TEST_F (HoverHelpTest, StaysInsideTheRightAndBottomEdges)
     EXPECT_EQ (bubble().getY(), right.y + 20);
 
     // Near the bottom: the bubble goes above the pointer, its bottom 10 px above it.
-    const auto bottom = centreOf (editor->triggerBox);
+    const auto bottom = centreOf (widget<juce::ComboBox> (*editor, "triggerBox"));
     editor->updateHoverHelp (true, bottom);
     ASSERT_TRUE (bubble().isVisible());
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::triggerTip);
@@ -79,7 +79,7 @@ TEST_F (HoverHelpTest, LongTextsWrapAndShortOnesKeepAMinimumWidth)
 TEST_F (HoverHelpTest, BlankFrameAndPassiveLabelsShowNothing)
 {
     const juce::Point<int> blankHeader { 700, 25 };
-    const auto overProductName = centreOf (editor->productLabel);
+    const auto overProductName = centreOf (widget<juce::Label> (*editor, "productLabel"));
     const juce::Point<int> outside { 950, 100 };
 
     for (auto m : { blankHeader, overProductName, outside })
@@ -108,6 +108,6 @@ TEST_F (HoverHelpTest, SwitchesTextWhenThePointerCrossesIntoAnotherControl)
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::mixTip);
     editor->updateHoverHelp (true, centreOf (*editor->findSwitch ("bypass")));
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::bypassTip);
-    editor->updateHoverHelp (true, centreOf (editor->gainReductionReadout));
+    editor->updateHoverHelp (true, centreOf (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout")));
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::gainReductionTip);
 }

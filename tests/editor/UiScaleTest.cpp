@@ -134,7 +134,7 @@ TEST_F (UiScaleOnDisplay, FitsTheStoredScaleToTheDisplay)
     EXPECT_FLOAT_EQ (e.getUiScale(), 1000.0f / 900.0f);
     EXPECT_EQ (e.getWidth(), 1000);
     EXPECT_EQ (e.getHeight(), 796);
-    EXPECT_EQ (e.scaledContent.getTransform().mat00, e.getUiScale());
+    EXPECT_EQ (widget<juce::Component> (e, "scaledContent").getTransform().mat00, e.getUiScale());
     EXPECT_FLOAT_EQ (e.getRequestedUiScale(), 1.25f);
     EXPECT_FLOAT_EQ (processor.getUiScale(), 1.25f);
 }
@@ -150,13 +150,13 @@ TEST_F (UiScaleOnDisplay, LargestStoredScaleFitsAndSetStaysOnScreen)
     // 700 / 716: the whole window, SET at its top right included, lies on the display.
     EXPECT_NEAR (e.getUiScale(), 700.0f / 716.0f, 1.0e-5f);
     EXPECT_TRUE (mainUserArea().contains (e.getScreenBounds())) << e.getScreenBounds().toString();
-    EXPECT_TRUE (mainUserArea().contains (e.menuButton.getScreenBounds())) << e.menuButton.getScreenBounds().toString();
+    EXPECT_TRUE (mainUserArea().contains (widget<juce::TextButton> (e, "menuButton").getScreenBounds())) << widget<juce::TextButton> (e, "menuButton").getScreenBounds().toString();
     EXPECT_FLOAT_EQ (processor.getUiScale(), 2.0f);
 
     // SET answers a real click there.
     int menusOpened = 0;
-    e.menuButton.onClick = [&] { ++menusOpened; };
-    testsupport::click (e.menuButton);
+    widget<juce::TextButton> (e, "menuButton").onClick = [&] { ++menusOpened; };
+    testsupport::click (widget<juce::TextButton> (e, "menuButton"));
     EXPECT_EQ (menusOpened, 1);
 }
 
@@ -215,14 +215,14 @@ TEST_F (UiScaleOnDisplay, AdvancedPanelShrinksTheScaleAndClosingRestoresTheFit)
     const float closedFit = 700.0f / 716.0f;
     EXPECT_NEAR (e.getUiScale(), closedFit, 1.0e-5f);
 
-    testsupport::click (e.advancedButton);
+    testsupport::click (widget<juce::TextButton> (e, "advancedButton"));
     ASSERT_TRUE (e.isAdvancedOpen());
     EXPECT_NEAR (e.getUiScale(), 700.0f / 852.0f, 1.0e-5f);   // 0.82
     EXPECT_EQ (e.getHeight(), 700);
     EXPECT_EQ (e.getWidth(), juce::roundToInt (900.0f * 700.0f / 852.0f));
     EXPECT_FLOAT_EQ (processor.getUiScale(), 1.0f);
 
-    testsupport::click (e.advancedButton);
+    testsupport::click (widget<juce::TextButton> (e, "advancedButton"));
     ASSERT_FALSE (e.isAdvancedOpen());
     EXPECT_NEAR (e.getUiScale(), closedFit, 1.0e-5f);
     EXPECT_EQ (e.getHeight(), 700);
@@ -267,7 +267,7 @@ TEST_F (UiScaleOnDisplay, RequestsAreClampedToTheScaleRange)
         EXPECT_EQ (e.getWidth(), juce::roundToInt (900.0f * c.expected));
         EXPECT_EQ (e.getHeight(), juce::roundToInt (716.0f * c.expected));
         // The canvas itself never changes: the scale is one transform on the container.
-        EXPECT_EQ (e.scaledContent.getBounds(), juce::Rectangle<int> (0, 0, 900, 716));
+        EXPECT_EQ (widget<juce::Component> (e, "scaledContent").getBounds(), juce::Rectangle<int> (0, 0, 900, 716));
     }
 }
 
@@ -294,16 +294,16 @@ TEST_F (UiScaleOnDisplay, HoverBubbleKeepsItsTextSizeAtScaleTwo)
         e.applyUiScale (scale);
         EXPECT_FLOAT_EQ (e.getUiScale(), scale);
         const auto m = e.getLocalPoint (e.findSwitch ("invert"), e.findSwitch ("invert")->getLocalBounds().getCentre());
-        e.infoBubble->setText ({});
+        widget<dune::InfoBubble> (e, "infoBubble").setText ({});
         e.updateHoverHelp (true, m);
-        EXPECT_TRUE (e.infoBubble->isVisible());
-        return e.infoBubble->getBounds().withZeroOrigin();
+        EXPECT_TRUE (widget<dune::InfoBubble> (e, "infoBubble").isVisible());
+        return widget<dune::InfoBubble> (e, "infoBubble").getBounds().withZeroOrigin();
     };
 
     const auto atOne = atScale (1.0f);
     const auto atTwo = atScale (2.0f);
     EXPECT_EQ (atOne, atTwo);     // the controls doubled, the bubble did not
-    EXPECT_TRUE (e.infoBubble->getTransform().isIdentity());
+    EXPECT_TRUE (widget<dune::InfoBubble> (e, "infoBubble").getTransform().isIdentity());
 }
 
 TEST_F (UiScaleOnDisplay, DisplayTooSmallGetsTheSmallestScale)
