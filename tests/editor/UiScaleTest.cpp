@@ -109,6 +109,14 @@ struct UiScaleOnDisplay : EditorFixture
             << "this case needs its own " << width << " x " << height << " screen (see tests/editor/CMakeLists.txt)";
     }
 
+    /** The user's 1.25 shown in full (1125 × 895) and still what the processor keeps. */
+    void expectTheUsersFullScale (const dune::DuneEditor& e)
+    {
+        EXPECT_FLOAT_EQ (e.getUiScale(), 1.25f);
+        EXPECT_EQ (e.getLocalBounds(), juce::Rectangle<int> (1125, 895));
+        EXPECT_FLOAT_EQ (processor.getUiScale(), 1.25f);
+    }
+
     /** The 1000 × 800 main display with a 1920 × 1080 one to its right (see announceDisplays). */
     void expectTwoDisplays()
     {
@@ -168,10 +176,7 @@ TEST_F (UiScaleOnDisplay, UsersScaleShowsInFullOnALargeDisplay)
     auto& e = openEditor();
     testsupport::showOnDesktop (e);
 
-    EXPECT_FLOAT_EQ (e.getUiScale(), 1.25f);
-    EXPECT_EQ (e.getWidth(), 1125);
-    EXPECT_EQ (e.getHeight(), 895);
-    EXPECT_FLOAT_EQ (processor.getUiScale(), 1.25f);
+    expectTheUsersFullScale (e);
 }
 
 TEST_F (UiScaleOnDisplay, FirstShownOnTheLargerDisplayShowsTheUsersScale)
@@ -184,9 +189,7 @@ TEST_F (UiScaleOnDisplay, FirstShownOnTheLargerDisplayShowsTheUsersScale)
     EXPECT_FLOAT_EQ (e.getUiScale(), 1000.0f / 900.0f);
 
     testsupport::showOnDesktop (e, { 1100, 100 });   // on the second display only
-    EXPECT_FLOAT_EQ (e.getUiScale(), 1.25f);
-    EXPECT_EQ (e.getLocalBounds(), juce::Rectangle<int> (1125, 895));
-    EXPECT_FLOAT_EQ (processor.getUiScale(), 1.25f);
+    expectTheUsersFullScale (e);
 }
 
 TEST_F (UiScaleOnDisplay, MovedToTheLargerDisplayShowsTheUsersScale)
@@ -199,9 +202,7 @@ TEST_F (UiScaleOnDisplay, MovedToTheLargerDisplayShowsTheUsersScale)
     ASSERT_FLOAT_EQ (e.getUiScale(), 1000.0f / 900.0f);
 
     ASSERT_TRUE (moveWindowThroughXServer (e, { 1100, 100 }));
-    EXPECT_FLOAT_EQ (e.getUiScale(), 1.25f);
-    EXPECT_EQ (e.getLocalBounds(), juce::Rectangle<int> (1125, 895));
-    EXPECT_FLOAT_EQ (processor.getUiScale(), 1.25f);
+    expectTheUsersFullScale (e);
 }
 
 TEST_F (UiScaleOnDisplay, AdvancedPanelShrinksTheScaleAndClosingRestoresTheFit)
