@@ -59,8 +59,8 @@ struct LiveEditor
             editor->paintEntireComponent (g, true);
         }
 
-        for (auto* c : std::initializer_list<juce::Component*> { &editor->visualiser, &editor->inputMeter, &editor->outputMeter,
-                                                                 &editor->gainReductionReadout, &editor->outputReadout })
+        for (auto* c : std::initializer_list<juce::Component*> { editor->findWidget ("visualiser"), editor->findWidget ("inputMeter"), editor->findWidget ("outputMeter"),
+                                                                 editor->findWidget ("gainReductionReadout"), editor->findWidget ("outputReadout") })
             recorders.push_back (install (*c));
 
         whole = install (*editor);
@@ -68,8 +68,8 @@ struct LiveEditor
 
     ~LiveEditor()
     {
-        for (auto* c : std::initializer_list<juce::Component*> { editor.get(), &editor->visualiser, &editor->inputMeter, &editor->outputMeter,
-                                                                 &editor->gainReductionReadout, &editor->outputReadout })
+        for (auto* c : std::initializer_list<juce::Component*> { editor.get(), editor->findWidget ("visualiser"), editor->findWidget ("inputMeter"), editor->findWidget ("outputMeter"),
+                                                                 editor->findWidget ("gainReductionReadout"), editor->findWidget ("outputReadout") })
             c->setCachedComponentImage (nullptr);
     }
 
@@ -169,10 +169,10 @@ void tickAndPaint (benchmark::State& state, float scale)
 
         // Split the invalidated area by who asked for it; what is left belongs to the rest.
         auto everything = live.whole->region;
-        const auto display = live.regionOf (*live.recorders[0], live.editor->visualiser);
+        const auto display = live.regionOf (*live.recorders[0], *live.editor->findWidget ("visualiser"));
         juce::RectangleList<int> meters;
-        juce::Component* meterParts[] = { &live.editor->inputMeter, &live.editor->outputMeter,
-                                          &live.editor->gainReductionReadout, &live.editor->outputReadout };
+        juce::Component* meterParts[] = { live.editor->findWidget ("inputMeter"), live.editor->findWidget ("outputMeter"),
+                                          live.editor->findWidget ("gainReductionReadout"), live.editor->findWidget ("outputReadout") };
         for (size_t i = 0; i < 4; ++i)
             meters.add (live.regionOf (*live.recorders[i + 1], *meterParts[i]));
 

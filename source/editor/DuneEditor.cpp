@@ -2,7 +2,6 @@
 
 #include "ControlTexts.h"
 #include "HelpOverlay.h"
-#include "RefreshLogic.h"
 
 #include "DuneBinaryData.h"
 #include "engine/ParamSnapshot.h"
@@ -10,6 +9,7 @@
 #include "gui/Fonts.h"
 
 #include <cmath>
+#include <functional>
 
 namespace dune
 {
@@ -83,21 +83,8 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
       outputMeter (accent),
       gainReductionReadout ("GAIN REDUCTION", accent),
       outputReadout ("OUTPUT", Palette::output),
-      amountKnob ("AMOUNT", knobFilmStrip(), knobFilmStripFrames, accent, bigKnobScale()),
-      lengthKnob ("LENGTH", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      curveKnob ("CURVE", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      grooveKnob ("GROOVE", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      mixKnob ("MIX", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      attackKnob ("ATTACK", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      holdKnob ("HOLD", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      focusKnob ("FOCUS", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      focusFreqKnob ("FOCUS FREQ", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      offsetKnob ("OFFSET", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      outputKnob ("OUTPUT", knobFilmStrip(), knobFilmStripFrames, accent, smallKnobScale()),
-      invertButton ("INVERT", accent),
-      deltaButton ("DELTA", accent),
-      autoGainButton ("AUTO-GAIN", accent),
-      bypassButton ("BYPASS", accent)
+      abCompare (owner.parameterTree),
+      params (ParamPointers::fromTree (owner.parameterTree))
 {
     frame.setAccent (accent);
     frame.setExtraPanelHeight (0);
@@ -106,15 +93,13 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
     frame.setBufferedToImage (true);
 
     buildMainPanel();
-    buildKnobs();
+    buildControls();
     buildAdvancedLabels();
-    buildSwitches();
 
     scaledContent.addAndMakeVisible (statusChip);
     scaledContent.addAndMakeVisible (presetBox);
 
     buildHeader();
-    attachParameters();
     wireVisualiser();
     buildFooter();
     buildHeaderTools();
@@ -129,7 +114,10 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
     infoBubble = std::make_unique<InfoBubble>();
     addChildComponent (*infoBubble);
 
-    applyUiScale (processor.getUiScale());
+    nameWidgets();
+    requestedUiScale = limitUiScale (processor.getUiScale());
+    fitToDisplay();
+    displayWatcher = std::make_unique<DisplayWatcher> (*this);
     startTimer (refresh::periodMs);
     reminder.attachTo (*this);
 }
@@ -137,6 +125,8 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
 DuneEditor::~DuneEditor()
 {
     stopTimer();
+    displayWatcher.reset();
+    triggerBox.setLookAndFeel (nullptr);
 }
 
 void DuneEditor::buildMainPanel()
@@ -168,33 +158,113 @@ void DuneEditor::buildMainPanel()
     outputMeter.setTooltip (ControlTexts::outputMeterTip);
 }
 
-void DuneEditor::buildKnobs()
+void DuneEditor::nameWidgets()
 {
-    for (auto* knob : { &amountKnob, &lengthKnob, &curveKnob, &grooveKnob, &mixKnob })
-        scaledContent.addAndMakeVisible (*knob);
-
-    for (auto* knob : { &attackKnob, &holdKnob, &focusKnob, &focusFreqKnob, &offsetKnob, &outputKnob })
-        scaledContent.addChildComponent (*knob);
-
-    const std::pair<embervault::gui::EmberKnob*, const char*> tips[] = {
-        { &amountKnob, ControlTexts::amountTip },   { &lengthKnob, ControlTexts::lengthTip },
-        { &curveKnob, ControlTexts::curveTip },     { &grooveKnob, ControlTexts::grooveTip },
-        { &mixKnob, ControlTexts::mixTip },         { &attackKnob, ControlTexts::attackTip },
-        { &holdKnob, ControlTexts::holdTip },       { &focusKnob, ControlTexts::focusTip },
-        { &focusFreqKnob, ControlTexts::focusFreqTip }, { &offsetKnob, ControlTexts::offsetTip },
-        { &outputKnob, ControlTexts::outputTip },
+    const std::pair<juce::Component*, const char*> widgets[] = {
+        { &scaledContent, "scaledContent" }, { brandLogo.get(), "brandLogo" }, { &productLabel, "productLabel" },
+        { &frame, "frame" }, { &visualiser, "visualiser" }, { &inputMeter, "inputMeter" }, { &outputMeter, "outputMeter" },
+        { &gainReductionReadout, "gainReductionReadout" }, { &outputReadout, "outputReadout" },
+        { infoBubble.get(), "infoBubble" }, { &statusChip, "statusChip" }, { &presetBox, "presetBox" },
+        { &triggerBox, "triggerBox" }, { &abButton, "abButton" }, { &copyButton, "copyButton" },
+        { &helpButton, "helpButton" }, { &menuButton, "menuButton" }, { &advancedButton, "advancedButton" },
+        { &envelopeTitle, "envelopeTitle" }, { &focusTitle, "focusTitle" }, { &outputTitle, "outputTitle" },
+        { &separators[0], "separator1" }, { &separators[1], "separator2" },
     };
 
-    // The tooltip sits on the dial itself, so hovering the dial finds it; screen readers name
-    // the dial by its caption.
-    for (const auto& [knob, tip] : tips)
-    {
-        knob->slider.setTooltip (tip);
-        knob->slider.setTitle (knob->nameLabel.getText());
-    }
+    for (const auto& [widget, id] : widgets)
+        if (widget != nullptr)
+            widget->setComponentID (id);
+}
 
-    for (auto* knob : { &grooveKnob, &offsetKnob, &outputKnob })
-        knob->setBipolar (true);
+juce::Component* DuneEditor::findWidget (juce::StringRef componentId) const
+{
+    std::function<juce::Component* (const juce::Component&)> search = [&] (const juce::Component& parent) -> juce::Component* {
+        for (auto* child : parent.getChildren())
+        {
+            if (child->getComponentID() == componentId)
+                return child;
+            if (auto* found = search (*child))
+                return found;
+        }
+        return nullptr;
+    };
+
+    return search (*this);
+}
+
+juce::Component& DuneEditor::Control::component() const noexcept
+{
+    if (knob != nullptr)
+        return *knob;
+
+    return *button;
+}
+
+void DuneEditor::buildControls()
+{
+    auto& tree = processor.parameterTree;
+    controls.reserve (controlTable().size());
+
+    for (const auto& row : controlTable())
+    {
+        Control control { row, tree.getParameter (row.parameterId), {}, {}, {}, {} };
+
+        if (row.isKnob())
+        {
+            auto scale = row.artwork == ControlArtwork::bigKnob ? bigKnobScale() : smallKnobScale();
+            control.knob = std::make_unique<embervault::gui::EmberKnob> (row.caption, knobFilmStrip(), knobFilmStripFrames,
+                                                                          accent, scale);
+            control.knob->setBipolar (row.artwork == ControlArtwork::bipolarKnob);
+            // The tooltip sits on the dial itself, so hovering the dial finds it; screen readers
+            // name the dial by its caption.
+            control.knob->slider.setTooltip (row.tooltip);
+            control.knob->slider.setTitle (row.caption);
+
+            if (control.parameter != nullptr)
+                control.sliderAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+                    tree, row.parameterId, control.knob->slider);
+        }
+        else
+        {
+            // Each switch toggles itself on click (the kit's buttons do so by default). Its own
+            // tooltip also stops it inventing one from its text.
+            control.button = std::make_unique<embervault::gui::EmberButton> (row.caption, accent);
+            control.button->setDanger (row.artwork == ControlArtwork::dangerSwitch);
+            control.button->setTooltip (row.tooltip);
+            control.button->setTitle (row.caption);
+
+            if (control.parameter != nullptr)
+                control.buttonAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+                    tree, row.parameterId, *control.button);
+        }
+
+        control.component().setComponentID (row.parameterId);
+
+        if (row.region == ControlRegion::advancedPanel)
+            scaledContent.addChildComponent (control.component());
+        else
+            scaledContent.addAndMakeVisible (control.component());
+
+        controls.push_back (std::move (control));
+    }
+}
+
+embervault::gui::EmberKnob* DuneEditor::findKnob (juce::StringRef parameterId) const noexcept
+{
+    for (const auto& control : controls)
+        if (parameterId == juce::StringRef (control.row.parameterId))
+            return control.knob.get();
+
+    return nullptr;
+}
+
+embervault::gui::EmberButton* DuneEditor::findSwitch (juce::StringRef parameterId) const noexcept
+{
+    for (const auto& control : controls)
+        if (parameterId == juce::StringRef (control.row.parameterId))
+            return control.button.get();
+
+    return nullptr;
 }
 
 void DuneEditor::buildAdvancedLabels()
@@ -222,18 +292,6 @@ void DuneEditor::buildAdvancedLabels()
     }
 }
 
-void DuneEditor::buildSwitches()
-{
-    // Each switch toggles itself on click (the kit's buttons do so by default).
-    for (auto* button : { &invertButton, &deltaButton, &autoGainButton, &bypassButton })
-    {
-        scaledContent.addAndMakeVisible (*button);
-        button->setTitle (button->getButtonText());
-    }
-
-    bypassButton.setDanger (true);
-}
-
 void DuneEditor::buildHeader()
 {
     if (auto wordmark = BrandLogo::createWordmark())
@@ -251,41 +309,6 @@ void DuneEditor::buildHeader()
     scaledContent.addAndMakeVisible (productLabel);
 }
 
-const std::array<const char*, 11>& DuneEditor::knobParameterIds() noexcept
-{
-    static const std::array<const char*, 11> ids {
-        ParamIds::amount, ParamIds::length, ParamIds::curve, ParamIds::groove, ParamIds::mix, ParamIds::attack,
-        ParamIds::hold, ParamIds::focus, ParamIds::focusFreq, ParamIds::offset, ParamIds::output
-    };
-    return ids;
-}
-
-std::array<embervault::gui::EmberKnob*, 11> DuneEditor::knobsInParameterOrder() noexcept
-{
-    return { &amountKnob, &lengthKnob, &curveKnob, &grooveKnob, &mixKnob, &attackKnob,
-             &holdKnob, &focusKnob, &focusFreqKnob, &offsetKnob, &outputKnob };
-}
-
-void DuneEditor::attachParameters()
-{
-    auto& tree = processor.parameterTree;
-    const auto knobs = knobsInParameterOrder();
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (tree.getParameter (knobParameterIds()[i]) != nullptr)
-            sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-                tree, knobParameterIds()[i], knobs[i]->slider));
-
-    const std::pair<const char*, juce::Button*> switches[] = {
-        { ParamIds::invert, &invertButton }, { ParamIds::delta, &deltaButton },
-        { ParamIds::autoGain, &autoGainButton }, { ParamIds::bypass, &bypassButton }
-    };
-
-    for (const auto& [id, button] : switches)
-        if (tree.getParameter (id) != nullptr)
-            buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, id, *button));
-}
-
 juce::RangedAudioParameter* DuneEditor::parameterFor (int visualiserTarget) const
 {
     switch (visualiserTarget)
@@ -299,6 +322,14 @@ juce::RangedAudioParameter* DuneEditor::parameterFor (int visualiserTarget) cons
 
 void DuneEditor::wireVisualiser()
 {
+    // The Offset drag's range and step come from the parameter itself.
+    if (const auto* offset = processor.parameterTree.getParameter (ParamIds::offset))
+    {
+        const auto& range = offset->getNormalisableRange();
+        displayState.offsetRangeMs = juce::jmax (std::abs (range.start), std::abs (range.end));
+        displayState.offsetStepMs = range.interval;
+    }
+
     juce::Array<float> beats;
     for (auto b : kLengthBeats)
         beats.add (b);
@@ -314,12 +345,6 @@ void DuneEditor::wireVisualiser()
         if (auto* parameter = parameterFor (target))
             parameter->endChangeGesture();
     };
-
-    // Buttons set their own tooltips, which also stops them inventing one from their text.
-    invertButton.setTooltip (ControlTexts::invertTip);
-    deltaButton.setTooltip (ControlTexts::deltaTip);
-    autoGainButton.setTooltip (ControlTexts::autoGainTip);
-    bypassButton.setTooltip (ControlTexts::bypassTip);
 
     statusChip.setStatus ("HOST SYNC", accent);
 }
@@ -348,6 +373,7 @@ void DuneEditor::buildFooter()
     triggerBox.addItem ("Host Sync", 1);
     triggerBox.addItem ("MIDI", 2);
     styleComboBox (triggerBox, Palette::textSecondary, accent, juce::Justification::centred);
+    triggerBox.setLookAndFeel (&footerComboLook);
     triggerBox.setTooltip (ControlTexts::triggerTip);
     triggerBox.setTitle ("Trigger source");
     scaledContent.addAndMakeVisible (triggerBox);
@@ -363,6 +389,11 @@ void DuneEditor::buildFooter()
     advancedButton.setTitle ("ADVANCED");
     advancedButton.onClick = [this] { toggleAdvanced(); };
     scaledContent.addAndMakeVisible (advancedButton);
+}
+
+juce::Font DuneEditor::FooterComboLookAndFeel::getComboBoxFont (juce::ComboBox&)
+{
+    return embervault::gui::makeFont (fontHeight);
 }
 
 void DuneEditor::buildHeaderTools()
@@ -393,10 +424,7 @@ void DuneEditor::buildHeaderTools()
         scaledContent.addAndMakeVisible (*button);
     }
 
-    abSlots[0] = processor.parameterTree.copyState();
-    abSlots[1] = abSlots[0].createCopy();
-    activeSlot = 0;
-    abButton.setButtonText ("A");
+    abButton.setButtonText (abCompare.getActiveName());
 
     abButton.onClick = [this] { switchAbSlot(); };
     copyButton.onClick = [this] { copyToOtherSlot(); };
@@ -407,22 +435,27 @@ void DuneEditor::buildHeaderTools()
 void DuneEditor::applyUiScale (float scale)
 {
     // Clamped to 0.75 … 2.0; a scale that is not a number means 100 %.
-    uiScale = limitUiScale (scale);
+    requestedUiScale = limitUiScale (scale);
+    processor.setUiScale (requestedUiScale);
+    fitToDisplay();
+}
 
+void DuneEditor::setExtraCanvasHeight (int logicalPixels)
+{
+    extraCanvasHeight = juce::jmax (0, logicalPixels);
+    fitToDisplay();
+}
+
+void DuneEditor::fitToDisplay()
+{
     const int canvasHeight = getCanvasHeight();
+    uiScale = requestedUiScale;
 
     if (const auto* display = displayShowing (getScreenBounds()))
     {
-        const auto area = display->userArea;
-        const float fit = juce::jmin ((float) area.getHeight() / (float) canvasHeight,
-                                      (float) area.getWidth() / (float) Canvas::width);
-
-        // A display too small even for the smallest scale does not shrink the request.
-        if (fit >= Canvas::minScale)
-            uiScale = juce::jmin (uiScale, fit);
+        fittedDisplayArea = display->totalArea;
+        uiScale = fitUiScale (requestedUiScale, display->userArea, canvasHeight + extraCanvasHeight);
     }
-
-    processor.setUiScale (uiScale);
 
     const int width = juce::roundToInt ((float) Canvas::width * uiScale);
     const int height = juce::roundToInt ((float) canvasHeight * uiScale);
@@ -431,6 +464,17 @@ void DuneEditor::applyUiScale (float scale)
         resized();     // same pixel size, but the transform may still have changed
     else
         setSize (width, height);
+}
+
+void DuneEditor::DisplayWatcher::componentMovedOrResized (bool wasMoved, bool)
+{
+    // Resizes are the fit's own doing; only a move can put the editor on another display.
+    if (! wasMoved)
+        return;
+
+    if (const auto* display = displayShowing (editor.getScreenBounds()))
+        if (display->totalArea != editor.fittedDisplayArea)
+            editor.fitToDisplay();
 }
 
 void DuneEditor::resized()
@@ -461,23 +505,16 @@ void DuneEditor::layoutContent (juce::Rectangle<int> area)
     inputMeter.setBounds (layout.inputMeter);
     outputMeter.setBounds (layout.outputMeter);
     visualiser.setBounds (layout.visualiser);
-    amountKnob.setBounds (layout.amountKnob);
     gainReductionReadout.setBounds (layout.gainReductionReadout);
     outputReadout.setBounds (layout.outputReadout);
-
-    lengthKnob.setBounds (layout.controlKnobs[0]);
-    curveKnob.setBounds (layout.controlKnobs[1]);
-    grooveKnob.setBounds (layout.controlKnobs[2]);
-    mixKnob.setBounds (layout.controlKnobs[3]);
-
-    invertButton.setBounds (layout.buttons[0]);
-    deltaButton.setBounds (layout.buttons[1]);
-    autoGainButton.setBounds (layout.buttons[2]);
-    bypassButton.setBounds (layout.buttons[3]);
 
     advancedButton.setBounds (layout.advancedButton);
     triggerBox.setBounds (layout.triggerBox);
     statusChip.setBounds (layout.statusChip);
+
+    for (const auto& control : controls)
+        if (control.row.region != ControlRegion::advancedPanel || layout.hasAdvancedPanel)
+            control.component().setBounds (layout.boundsFor (control.row));
 
     if (layout.hasAdvancedPanel)
     {
@@ -486,12 +523,6 @@ void DuneEditor::layoutContent (juce::Rectangle<int> area)
         outputTitle.setBounds (layout.sectionTitles[2]);
         separators[0].setBounds (layout.separators[0]);
         separators[1].setBounds (layout.separators[1]);
-        attackKnob.setBounds (layout.advancedKnobs[0]);
-        holdKnob.setBounds (layout.advancedKnobs[1]);
-        offsetKnob.setBounds (layout.advancedKnobs[2]);
-        focusKnob.setBounds (layout.advancedKnobs[3]);
-        focusFreqKnob.setBounds (layout.advancedKnobs[4]);
-        outputKnob.setBounds (layout.advancedKnobs[5]);
     }
 }
 
@@ -501,12 +532,21 @@ void DuneEditor::toggleAdvanced()
     frame.setExtraPanelHeight (advancedOpen ? Canvas::advancedPanelHeight : 0);
     frame.repaint();
 
-    for (auto* child : std::initializer_list<juce::Component*> { &attackKnob, &holdKnob, &focusKnob, &focusFreqKnob,
-                                                                 &offsetKnob, &outputKnob, &envelopeTitle, &focusTitle,
-                                                                 &outputTitle, &separators[0], &separators[1] })
+    for (const auto& control : controls)
+        if (control.row.region == ControlRegion::advancedPanel)
+            control.component().setVisible (advancedOpen);
+
+    for (auto* child : std::initializer_list<juce::Component*> { &envelopeTitle, &focusTitle, &outputTitle,
+                                                                 &separators[0], &separators[1] })
         child->setVisible (advancedOpen);
 
-    applyUiScale (uiScale);
+    fitToDisplay();
+}
+
+void DuneEditor::setAdvancedOpen (bool open)
+{
+    advancedButton.setToggleState (open, juce::dontSendNotification);
+    toggleAdvanced();
 }
 
 void DuneEditor::showHelp (int tab)

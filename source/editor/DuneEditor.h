@@ -1,10 +1,14 @@
 #pragma once
 
+#include "AbCompare.h"
 #include "BrandLogo.h"
+#include "ControlTable.h"
 #include "EditorLayout.h"
 #include "InfoBubble.h"
+#include "RefreshLogic.h"
 
 #include "plugin/DuneProcessor.h"
+#include "plugin/Parameters.h"
 #include "gui/DuneVisualiser.h"
 #include "gui/EmberButton.h"
 #include "gui/EmberFrame.h"
@@ -29,10 +33,11 @@ class HelpOverlay;
     design out on a 900 × 716 canvas (900 × 852 with the ADVANCED panel) scaled as a whole by the
     UI scale, and refreshes what it shows from the processor 30 times a second.
 
-    The editor writes back only through parameters and the processor's stored settings. Its
-    children are public so that the refresh, menu and help code (and the tests) can reach them;
-    the declaration order is the construction order, so the attachments die before the controls
-    they bind. */
+    Every knob and switch comes from one row of the control table (ControlTable.h). The refresh
+    tick reads what the processor publishes, decides what to show with refresh::decide and
+    pushes the result into the widgets. The editor writes back only through parameters and the
+    processor's stored settings. The declaration order is the construction order, so the
+    attachments die before the controls they bind. */
 class DuneEditor : public juce::AudioProcessorEditor,
                    private juce::Timer
 {
@@ -42,17 +47,49 @@ public:
 
     void resized() override;
 
-    /** Clamps to 0.75 … 2.0, fits the canvas onto the display the editor is on, stores the
-        result in the processor and resizes. */
+    /** The user's choice of size: clamps to 0.75 … 2.0, stores it in the processor (and so in
+        the project) and shows the scale fitted to the display the editor is on. */
     void applyUiScale (float scale);
+
+    /** Fits the user's scale to the display the editor is on now and resizes: min (choice,
+        max (fit, 0.75)). Runs on construction (main display: not on screen yet), when the
+        editor first appears on screen and whenever it lands on another display. Never writes
+        the processor, so a small or temporary screen cannot change the project's size. */
+    void fitToDisplay();
+
+    /** For a wrapper window that shows the editor below a strip of its own: `logicalPixels` of
+        canvas-space height (scaled with the editor) above the editor, which the fit counts as
+        part of the height that must fit on the display. 0 by default; negative counts as 0.
+        The editor's own size stays canvas × scale: the wrapper adds the strip itself, at
+        `getUiScale()`. */
+    void setExtraCanvasHeight (int logicalPixels);
     void layoutContent (juce::Rectangle<int> area);
+    /** Follows the ADVANCED button: shows or hides the panel and fits the new height. */
     void toggleAdvanced();
+    /** Sets the ADVANCED button and follows it, as a click would. */
+    void setAdvancedOpen (bool open);
     void showHelp (int tab);
     void setVisualiserValue (int target, float value);
 
-    /** One refresh tick: meters, history, display, readouts, status, preset box, knob texts and
-        hover help. Public so that tests can step it without waiting for the timer. */
+    /** One refresh tick: read, decide, show, then the hover help. Public so that tests can step
+        it without waiting for the timer. */
     void timerCallback() override;
+
+    /** The knob or switch a control-table row built for a parameter; null for other ids. */
+    embervault::gui::EmberKnob* findKnob (juce::StringRef parameterId) const noexcept;
+    embervault::gui::EmberButton* findSwitch (juce::StringRef parameterId) const noexcept;
+
+    /** What the refresh tick remembers, and how often it copied the processor's history (it
+        should only when new columns arrived). */
+    const refresh::TickMemory& getTickMemory() const noexcept { return tickMemory; }
+    int getHistoryCopies() const noexcept { return historyCopies; }
+
+    const AbCompare& getAbCompare() const noexcept { return abCompare; }
+
+    /** Every widget carries its role as component ID: the member name ("presetBox",
+        "advancedButton", …) or, for the control table's knobs and switches, the parameter id.
+        Tests, pictures and benchmarks find widgets by it instead of reaching into members. */
+    juce::Component* findWidget (juce::StringRef componentId) const;
 
     /** Hover help from the real keyboard modifiers and mouse position. */
     void updateHoverHelp();
@@ -74,11 +111,18 @@ public:
     /** The settings menu as the SET button shows it. */
     juce::PopupMenu buildSettingsMenu() const;
 
+    /** The scale the window shows: the user's choice fitted to the display. */
     float getUiScale() const noexcept { return uiScale; }
+    /** The user's choice, as the processor stores it and the UI Size menu ticks it. */
+    float getRequestedUiScale() const noexcept { return requestedUiScale; }
     bool isAdvancedOpen() const noexcept { return advancedOpen; }
     int getCanvasHeight() const noexcept { return Canvas::heightFor (advancedOpen); }
     HelpOverlay* getHelpOverlay() const noexcept { return helpOverlay.get(); }
 
+    /** The selected preset as the box shows it (the tick updates it when the host changes it). */
+    int getShownPreset() const noexcept { return shownPreset; }
+
+private:
     // The support reminder card: the first member, so it is destroyed last; attached at the end
     // of construction, when it becomes the top-most direct child (never scaled).
     quillbourne::release::Reminder reminder;
@@ -92,6 +136,9 @@ public:
 
     juce::Component scaledContent;
     float uiScale = 1.0f;
+    float requestedUiScale = 1.0f;
+    int extraCanvasHeight = 0;
+    juce::Rectangle<int> fittedDisplayArea;
     bool advancedOpen = false;
 
     std::unique_ptr<BrandLogo> brandLogo;
@@ -101,66 +148,74 @@ public:
     embervault::gui::EmberMeter inputMeter, outputMeter;
     embervault::gui::InfoReadout gainReductionReadout, outputReadout;
 
-    embervault::gui::EmberKnob amountKnob, lengthKnob, curveKnob, grooveKnob, mixKnob;
-    embervault::gui::EmberKnob attackKnob, holdKnob, focusKnob, focusFreqKnob, offsetKnob, outputKnob;
-    embervault::gui::EmberButton invertButton, deltaButton, autoGainButton, bypassButton;
-
     std::unique_ptr<InfoBubble> infoBubble;
     embervault::gui::EmberStatusChip statusChip;
     juce::ComboBox presetBox;
     int shownPreset = -1;
 
-    // Refresh state: what the tick showed last, and the countdowns of its highlights.
-    int signalFixedTicks = 0;
-    int bufferSafeTicks = 0;
-    float shownPhase = 0.0f;
-    int shownCycle = 0;
-    float shownCycleSeconds = 0.5f;
-    HistorySnapshot historyCache {};
-    float grHeldDb = 0.0f;
-    float outHeldDb = -60.0f;
-    float lastAmount = -1.0f;
-    int amountChangeTicks = 0;
-    int historyCopies = 0;      // how often the tick copied the history (it should only on change)
-
+    /** The footer's 18-pixel trigger box writes its text in the kit's font at a size that fits,
+        not the framework's default combo font. Declared before the box, so it outlives it. */
+    struct FooterComboLookAndFeel : juce::LookAndFeel_V4
+    {
+        static constexpr float fontHeight = 11.0f;
+        juce::Font getComboBoxFont (juce::ComboBox&) override;
+    };
+    FooterComboLookAndFeel footerComboLook;
     juce::ComboBox triggerBox;
     juce::TextButton abButton { "A" }, copyButton { "COPY" }, helpButton { "?" }, menuButton { "SET" };
-    std::array<juce::ValueTree, 2> abSlots;
-    int activeSlot = 0;
     juce::TextButton advancedButton { "ADVANCED" };
     juce::Label envelopeTitle, focusTitle, outputTitle;
     std::array<juce::Label, 2> separators;
     std::unique_ptr<HelpOverlay> helpOverlay;
-
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
-    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> triggerAttachment;
 
-    /** The eleven knobs in parameter order: amount, length, curve, groove, mix, attack, hold,
-        focus, focusFreq, offset, output. */
-    std::array<embervault::gui::EmberKnob*, 11> knobsInParameterOrder() noexcept;
-    static const std::array<const char*, 11>& knobParameterIds() noexcept;
+    /** A control-table row made real: its widget, its parameter and the attachment between. */
+    struct Control
+    {
+        const ControlRow& row;
+        juce::RangedAudioParameter* parameter = nullptr;
+        std::unique_ptr<embervault::gui::EmberKnob> knob;
+        std::unique_ptr<embervault::gui::EmberButton> button;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> sliderAttachment;
+        std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachment;
 
-private:
+        juce::Component& component() const noexcept;
+    };
+
     void buildMainPanel();
-    void buildKnobs();
+    void buildControls();
+    void nameWidgets();
     void buildAdvancedLabels();
-    void buildSwitches();
     void buildHeader();
-    void attachParameters();
     void wireVisualiser();
     void buildFooter();
     void buildHeaderTools();
 
-    void refreshDisplay (const EngineSnapshot& engine, bool present, bool bypass, std::int32_t previousCount);
-    void refreshReadouts (bool present, float outputPeak, float deepestNewGain);
-    void refreshStatus (bool midiMode, bool transportPlaying);
-    void refreshPresetBox();
-    void refreshKnobTexts();
+    refresh::Published readPublished();
+    void show (const refresh::Published&, const refresh::Shown&);
 
     juce::RangedAudioParameter* parameterFor (int visualiserTarget) const;
 
+    std::vector<Control> controls;
+    AbCompare abCompare;
+    const ParamPointers params;
+
+    refresh::TickMemory tickMemory;
+    HistorySnapshot historyCache {};
+    int historyCopies = 0;
     embervault::gui::VisualiserState displayState {};
+
+    /** Fits again when the editor gets a window, becomes visible, or moves onto another display
+        (its own move or any parent's, such as a host window dragged to another screen). */
+    struct DisplayWatcher : juce::ComponentMovementWatcher
+    {
+        explicit DisplayWatcher (DuneEditor& e) : juce::ComponentMovementWatcher (&e), editor (e) {}
+        void componentMovedOrResized (bool wasMoved, bool) override;
+        void componentPeerChanged() override { editor.fitToDisplay(); }
+        void componentVisibilityChanged() override { editor.fitToDisplay(); }
+        DuneEditor& editor;
+    };
+    std::unique_ptr<DisplayWatcher> displayWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuneEditor)
 };

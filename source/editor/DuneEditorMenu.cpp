@@ -10,7 +10,7 @@ namespace dune
 {
 juce::PopupMenu DuneEditor::buildSettingsMenu() const
 {
-    return SettingsMenu::build ({ processor.getGrResponseMs(), processor.getOutResponseMs(), uiScale,
+    return SettingsMenu::build ({ processor.getGrResponseMs(), processor.getOutResponseMs(), requestedUiScale,
                                   juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType) });
 }
 
@@ -75,7 +75,7 @@ juce::String DuneEditor::makeSupportInfo() const
     lines.add ("Sample rate: " + (sampleRate > 0.0 ? juce::String (juce::roundToInt (sampleRate)) + " Hz" : juce::String ("n/a")));
     lines.add ("Block size: " + juce::String (processor.getBlockSize()) + " samples");
     lines.add ("Host tempo: " + juce::String (std::isfinite (bpm) ? bpm : 0.0, 1) + " BPM");
-    lines.add ("UI size: " + juce::String (juce::roundToInt (uiScale * 100.0f)) + " %");
+    lines.add ("UI size: " + juce::String (juce::roundToInt (requestedUiScale * 100.0f)) + " %");
     return lines.joinIntoString ("\n");
 }
 
@@ -101,15 +101,12 @@ void DuneEditor::presetBoxChanged()
 
 void DuneEditor::switchAbSlot()
 {
-    abSlots[(size_t) activeSlot] = processor.parameterTree.copyState();
-    activeSlot = 1 - activeSlot;
-    // The slot keeps its own copy, so later changes to the live tree never reach it.
-    processor.parameterTree.replaceState (abSlots[(size_t) activeSlot].createCopy());
-    abButton.setButtonText (activeSlot == 1 ? "B" : "A");
+    abCompare.switchSlot();
+    abButton.setButtonText (abCompare.getActiveName());
 }
 
 void DuneEditor::copyToOtherSlot()
 {
-    abSlots[(size_t) (1 - activeSlot)] = processor.parameterTree.copyState();
+    abCompare.copyToOther();
 }
 } // namespace dune

@@ -4,19 +4,12 @@
 #include "DuneEditor.h"
 #include "RefreshLogic.h"
 
-#include "engine/ParamSnapshot.h"
 #include "plugin/Parameters.h"
 
 namespace dune
 {
 namespace
 {
-float rawValue (const juce::AudioProcessorValueTreeState& tree, const char* id) noexcept
-{
-    const auto* raw = tree.getRawParameterValue (id);
-    return raw != nullptr ? raw->load (std::memory_order_relaxed) : 0.0f;
-}
-
 /** The history in the display's order: oldest column first, newest last. */
 void copyOldestFirst (const std::array<float, HistorySnapshot::numColumns>& ring, std::int32_t writeIndex,
                       embervault::gui::VisualiserState::Series& out) noexcept
@@ -31,19 +24,32 @@ void copyOldestFirst (const std::array<float, HistorySnapshot::numColumns>& ring
 
 void DuneEditor::timerCallback()
 {
-    const auto& tree = processor.parameterTree;
+    const auto now = readPublished();
+    const auto shown = refresh::decide (tickMemory, now);
+    tickMemory = shown.memory;
+    show (now, shown);
+    updateHoverHelp();
+}
 
-    const bool midiMode = rawValue (tree, ParamIds::triggerMode) >= 0.5f;
-    const auto engine = processor.getEngineSnapshot();
-    const bool present = processor.isSignalPresent();
-    const bool bypass = rawValue (tree, ParamIds::bypass) >= 0.5f;
-
-    // The output peak feeds both the meter and the readout: read it once, so both show one value.
-    const float outputPeak = processor.getOutputPeak();
-    inputMeter.pushLevels (processor.getInputPeak(), processor.getInputRms());
-    outputMeter.pushLevels (outputPeak, processor.getOutputRms());
-    inputMeter.setSignalPresent (present);
-    outputMeter.setSignalPresent (present);
+refresh::Published DuneEditor::readPublished()
+{
+    refresh::Published now;
+    now.params = readParamSnapshot (params);
+    now.bypass = readSwitch (params.bypass);
+    now.delta = readSwitch (params.delta);
+    now.engine = processor.getEngineSnapshot();
+    now.present = processor.isSignalPresent();
+    now.inputPeak = processor.getInputPeak();
+    now.inputRms = processor.getInputRms();
+    // The output peak feeds both the meter and the readout: read once, both show one value.
+    now.outputPeak = processor.getOutputPeak();
+    now.outputRms = processor.getOutputRms();
+    now.hostBpm = processor.getHostBpm();
+    now.nonFiniteRepaired = processor.takeNonFiniteRepaired();
+    now.blockSplit = processor.takeBlockSplitOccurred();
+    now.grResponseMs = processor.getGrResponseMs();
+    now.outResponseMs = processor.getOutResponseMs();
+    now.currentProgram = processor.getCurrentProgram();
 
     // The 20 KB history copy only happens when the audio thread wrote a new column.
     const auto previousCount = historyCache.historyWriteCount;
@@ -51,36 +57,8 @@ void DuneEditor::timerCallback()
     {
         historyCache = processor.getHistorySnapshot();
         ++historyCopies;
-    }
 
-    refreshDisplay (engine, present, bypass, previousCount);
-
-    const auto newColumns = (std::uint32_t) historyCache.historyWriteCount - (std::uint32_t) previousCount;
-    refreshReadouts (present, outputPeak, refresh::deepestNewGainDb (displayState.historyGainDb, newColumns));
-
-    if (processor.takeNonFiniteRepaired())
-        signalFixedTicks = refresh::signalFixedTicks;
-    if (signalFixedTicks > 0)
-        --signalFixedTicks;
-
-    if (processor.takeBlockSplitOccurred())
-        bufferSafeTicks = refresh::bufferSafeTicks;
-    if (bufferSafeTicks > 0)
-        --bufferSafeTicks;
-
-    refreshStatus (midiMode, engine.transportPlaying);
-    refreshPresetBox();
-    refreshKnobTexts();
-    updateHoverHelp();
-}
-
-void DuneEditor::refreshDisplay (const EngineSnapshot& engine, bool present, bool bypass, std::int32_t previousCount)
-{
-    const auto& tree = processor.parameterTree;
-    auto& s = displayState;
-
-    if (historyCache.historyWriteCount != previousCount)
-    {
+        auto& s = displayState;
         copyOldestFirst (historyCache.historyInPeak, historyCache.historyWriteIndex, s.historyInPeak);
         copyOldestFirst (historyCache.historyInRms, historyCache.historyWriteIndex, s.historyInRms);
         copyOldestFirst (historyCache.historyOutPeak, historyCache.historyWriteIndex, s.historyOutPeak);
@@ -88,102 +66,37 @@ void DuneEditor::refreshDisplay (const EngineSnapshot& engine, bool present, boo
         copyOldestFirst (historyCache.historyGainDb, historyCache.historyWriteIndex, s.historyGainDb);
     }
 
-    s.historyWriteCount = historyCache.historyWriteCount;
-    s.bypassed = bypass;
-    s.noSignal = ! present;
-    s.mix = rawValue (tree, ParamIds::mix);
-    s.curve = rawValue (tree, ParamIds::curve);
-    s.focus = rawValue (tree, ParamIds::focus);
-    s.focusFreq = rawValue (tree, ParamIds::focusFreq);
-    s.groove = rawValue (tree, ParamIds::groove);
-    s.invert = rawValue (tree, ParamIds::invert) >= 0.5f;
-    s.delta = rawValue (tree, ParamIds::delta) >= 0.5f;
-    s.idle = ! present && historyCache.historyWriteCount == 0;
-
-    const float amount = rawValue (tree, ParamIds::amount);
-    s.floorDb = refresh::computeFloorDb (amount, s.mix);
-
-    if (lastAmount >= 0.0f && amount != lastAmount)
-        amountChangeTicks = refresh::amountChangeTicks;
-    lastAmount = amount;
-    if (amountChangeTicks > 0)
-        --amountChangeTicks;
-    s.amountRecentlyChanged = amountChangeTicks > 0;
-
-    s.lengthIndex = juce::jlimit (0, (int) kLengthBeats.size() - 1, juce::roundToInt (rawValue (tree, ParamIds::length)));
-
-    const double hostBpm = processor.getHostBpm();
-    const double bpm = std::isfinite (hostBpm) ? juce::jlimit (1.0, 999.0, hostBpm) : 120.0;
-    s.bpm = bpm;
-
-    // While the input is silent the display keeps the last cycle length and position.
-    if (present || s.idle)
-        shownCycleSeconds = (float) ((double) kLengthBeats[(size_t) s.lengthIndex] * 60.0 / bpm);
-    if (present)
-    {
-        shownPhase = engine.cyclePhase;
-        shownCycle = engine.cycleIndex;
-    }
-
-    s.cycleSeconds = shownCycleSeconds;
-    s.cyclePhase = shownPhase;
-    s.cycleIndex = shownCycle;
-
-    s.offsetMs = rawValue (tree, ParamIds::offset);
-    s.offsetRangeMs = 50.0f;
-    s.offsetStepMs = 0.1f;
-
-    if (const auto* offset = tree.getParameter (ParamIds::offset))
-    {
-        const auto& range = offset->getNormalisableRange();
-        s.offsetRangeMs = juce::jmax (std::abs (range.start), std::abs (range.end));
-        s.offsetStepMs = range.interval;
-    }
-
-    if (refresh::displayScalarsDiffer (s, visualiser.getState()))
-        visualiser.setState (s);
+    now.historyWriteCount = historyCache.historyWriteCount;
+    now.newHistoryColumns = (std::uint32_t) historyCache.historyWriteCount - (std::uint32_t) previousCount;
+    now.deepestNewGainDb = refresh::deepestNewGainDb (displayState.historyGainDb, now.newHistoryColumns);
+    return now;
 }
 
-void DuneEditor::refreshReadouts (bool present, float outputPeak, float deepestNewGain)
+void DuneEditor::show (const refresh::Published& now, const refresh::Shown& shown)
 {
-    const float reduction = present ? juce::jmax (deepestNewGain, refresh::deepestGainReductionDb) : 0.0f;
-    grHeldDb = refresh::followGainReduction (grHeldDb, reduction, refresh::responseCoefficient (processor.getGrResponseMs()));
+    inputMeter.pushLevels (now.inputPeak, now.inputRms);
+    outputMeter.pushLevels (now.outputPeak, now.outputRms);
+    inputMeter.setSignalPresent (now.present);
+    outputMeter.setSignalPresent (now.present);
 
-    const auto gr = refresh::gainReductionReadout (grHeldDb, present);
-    gainReductionReadout.setValue (gr.text, gr.fraction);
+    shown.display.applyTo (displayState);
+    if (refresh::displayScalarsDiffer (displayState, visualiser.getState()))
+        visualiser.setState (displayState);
 
-    const float peakDb = refresh::outputTargetDb (outputPeak, present);
-    outHeldDb = refresh::followOutputPeak (outHeldDb, peakDb, refresh::responseCoefficient (processor.getOutResponseMs()));
+    gainReductionReadout.setValue (shown.gainReduction.text, shown.gainReduction.fraction);
+    outputReadout.setValue (shown.output.text, shown.output.fraction);
+    statusChip.setStatus (shown.status.text, shown.status.colour);
 
-    const auto out = refresh::outputReadout (outHeldDb, present);
-    outputReadout.setValue (out.text, out.fraction);
-}
-
-void DuneEditor::refreshStatus (bool midiMode, bool transportPlaying)
-{
-    const auto status = refresh::chooseStatus (signalFixedTicks, bufferSafeTicks, midiMode, transportPlaying);
-    statusChip.setStatus (status.text, status.colour);
-}
-
-void DuneEditor::refreshPresetBox()
-{
     // A preset chosen by the host or a restored state shows up without running the box's action.
-    const int selected = processor.getCurrentProgram();
-
-    if (selected != shownPreset)
+    if (shown.selectedPreset != shownPreset)
     {
-        shownPreset = selected;
-        presetBox.setSelectedId (selected + 1, juce::dontSendNotification);
+        shownPreset = shown.selectedPreset;
+        presetBox.setSelectedId (shownPreset + 1, juce::dontSendNotification);
     }
-}
 
-void DuneEditor::refreshKnobTexts()
-{
-    const auto knobs = knobsInParameterOrder();
-
-    for (size_t i = 0; i < knobs.size(); ++i)
-        if (auto* parameter = processor.parameterTree.getParameter (knobParameterIds()[i]))
-            knobs[i]->setValueText (parameter->getCurrentValueAsText());
+    for (const auto& control : controls)
+        if (control.knob != nullptr && control.parameter != nullptr)
+            control.knob->setValueText (control.parameter->getCurrentValueAsText());
 }
 
 void DuneEditor::updateHoverHelp()
@@ -221,18 +134,8 @@ void DuneEditor::updateHoverHelp (bool modifierHeld, juce::Point<int> m)
     }
 
     infoBubble->setText (tip);
-    const int bw = infoBubble->getWidth();
-    const int bh = infoBubble->getHeight();
-
-    int x = m.x + 16;
-    if (x + bw > getWidth() - 4)
-        x = getWidth() - bw - 4;
-
-    int y = m.y + 20;
-    if (y + bh > getHeight() - 4)
-        y = m.y - bh - 10;
-
-    infoBubble->setBounds (juce::jmax (4, x), juce::jmax (4, y), bw, bh);
+    const juce::Point<int> bubbleSize { infoBubble->getWidth(), infoBubble->getHeight() };
+    infoBubble->setTopLeftPosition (refresh::bubblePosition (m, bubbleSize, { getWidth(), getHeight() }));
     infoBubble->setVisible (true);
     infoBubble->toFront (false);
 }

@@ -43,15 +43,15 @@ void layOutMainPanel (EditorLayout& layout)
     amountRow.removeFromTop (10);
     const int h = amountRow.getHeight();
     const int knobWidth = juce::jmin (h, 150) + 30;
-    layout.amountKnob = { m.getX() + (m.getWidth() - knobWidth) / 2, amountRow.getY(), knobWidth, h };
+    layout.amountCell = { m.getX() + (m.getWidth() - knobWidth) / 2, amountRow.getY(), knobWidth, h };
 
     const int readoutY = amountRow.getY() + 10;
     const int readoutHeight = juce::jmax (0, h - 20);
 
-    const int leftSpan = layout.amountKnob.getX() - 14 - m.getX();
+    const int leftSpan = layout.amountCell.getX() - 14 - m.getX();
     layout.gainReductionReadout = { m.getX() + 2, readoutY, juce::jmax (0, leftSpan - 2), readoutHeight };
 
-    const int rightStart = layout.amountKnob.getRight() + 14;
+    const int rightStart = layout.amountCell.getRight() + 14;
     const int rightSpan = m.getRight() - rightStart;
     layout.outputReadout = { rightStart, readoutY, juce::jmax (0, rightSpan - 2), readoutHeight };
 }
@@ -62,21 +62,21 @@ void layOutControlPanel (EditorLayout& layout)
     const int quarter = c.getWidth() / 4;
 
     for (int i = 0; i < 3; ++i)
-        layout.controlKnobs[(size_t) i] = c.removeFromLeft (quarter).reduced (10, 2);
+        layout.controlPanelCells[(size_t) i] = c.removeFromLeft (quarter).reduced (10, 2);
 
-    layout.controlKnobs[3] = c.reduced (10, 2);
+    layout.controlPanelCells[3] = c.reduced (10, 2);
 }
 
 void layOutButtonStrip (EditorLayout& layout)
 {
     auto b = layout.regions.buttonStrip.reduced (6, 4);
-    layout.buttons[3] = b.removeFromRight (b.getWidth() / 4).reduced (8, 4);
+    layout.buttonStripCells[3] = b.removeFromRight (b.getWidth() / 4).reduced (8, 4);
     b.removeFromRight (10);
 
     const int third = b.getWidth() / 3;
-    layout.buttons[0] = b.removeFromLeft (third).reduced (8, 4);
-    layout.buttons[1] = b.removeFromLeft (third).reduced (8, 4);
-    layout.buttons[2] = b.reduced (8, 4);
+    layout.buttonStripCells[0] = b.removeFromLeft (third).reduced (8, 4);
+    layout.buttonStripCells[1] = b.removeFromLeft (third).reduced (8, 4);
+    layout.buttonStripCells[2] = b.reduced (8, 4);
 }
 
 void layOutFooter (EditorLayout& layout)
@@ -125,17 +125,44 @@ void layOutAdvancedPanel (EditorLayout& layout)
 
     auto envelopeCells = onControlRow (envelope);
     const int envelopeThird = envelopeCells.getWidth() / 3;
-    layout.advancedKnobs[0] = envelopeCells.removeFromLeft (envelopeThird).reduced (4, 0);
-    layout.advancedKnobs[1] = envelopeCells.removeFromLeft (envelopeThird).reduced (4, 0);
-    layout.advancedKnobs[2] = envelopeCells.reduced (4, 0);
+    layout.advancedPanelCells[0] = envelopeCells.removeFromLeft (envelopeThird).reduced (4, 0);
+    layout.advancedPanelCells[1] = envelopeCells.removeFromLeft (envelopeThird).reduced (4, 0);
+    layout.advancedPanelCells[2] = envelopeCells.reduced (4, 0);
 
     auto focusCells = onControlRow (focus);
-    layout.advancedKnobs[3] = focusCells.removeFromLeft (focusCells.getWidth() / 2).reduced (4, 0);
-    layout.advancedKnobs[4] = focusCells.reduced (4, 0);
+    layout.advancedPanelCells[3] = focusCells.removeFromLeft (focusCells.getWidth() / 2).reduced (4, 0);
+    layout.advancedPanelCells[4] = focusCells.reduced (4, 0);
 
-    layout.advancedKnobs[5] = onControlRow (output).reduced (4, 0);
+    layout.advancedPanelCells[5] = onControlRow (output).reduced (4, 0);
 }
 } // namespace
+
+float fitUiScale (float requested, juce::Rectangle<int> userArea, int canvasHeight) noexcept
+{
+    if (userArea.isEmpty() || canvasHeight <= 0)
+        return requested;
+
+    const float fit = juce::jmin ((float) userArea.getHeight() / (float) canvasHeight,
+                                  (float) userArea.getWidth() / (float) Canvas::width);
+    return juce::jmin (requested, juce::jmax (fit, Canvas::minScale));
+}
+
+juce::Rectangle<int> EditorLayout::cellFor (ControlRegion region, int cell) const noexcept
+{
+    const auto pick = [cell] (const auto& cells) {
+        return juce::isPositiveAndBelow (cell, (int) cells.size()) ? cells[(size_t) cell] : juce::Rectangle<int>();
+    };
+
+    switch (region)
+    {
+        case ControlRegion::amount:        return cell == 0 ? amountCell : juce::Rectangle<int>();
+        case ControlRegion::controlPanel:  return pick (controlPanelCells);
+        case ControlRegion::buttonStrip:   return pick (buttonStripCells);
+        case ControlRegion::advancedPanel: return hasAdvancedPanel ? pick (advancedPanelCells) : juce::Rectangle<int>();
+    }
+
+    return {};
+}
 
 EditorLayout computeEditorLayout (juce::Rectangle<int> area, int extraPanelHeight) noexcept
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlTable.h"
+
 #include "plugin/SavedState.h"
 #include "gui/FrameLayout.h"
 
@@ -23,6 +25,13 @@ namespace Canvas
     inline constexpr int heightFor (bool advancedOpen) noexcept { return advancedOpen ? openHeight : closedHeight; }
 } // namespace Canvas
 
+/** The scale a window shows for the user's `requested` scale (already clamped) on a display
+    whose work area is `userArea`, for a canvas `canvasHeight` logical pixels high and
+    `Canvas::width` wide: min (requested, max (fit, smallest scale)). A display too small even
+    for the smallest scale gets the smallest scale; an empty work area (no display) fits nothing
+    and keeps the request. */
+float fitUiScale (float requested, juce::Rectangle<int> userArea, int canvasHeight) noexcept;
+
 /** Where every scaled child of the editor goes, in canvas pixels. Pure arithmetic on the
     frame's regions, so every bound can be checked without a window. */
 struct EditorLayout
@@ -31,16 +40,23 @@ struct EditorLayout
     juce::Rectangle<int> frame, brandLogo, productLabel;
     juce::Rectangle<int> presetBox, abButton, copyButton, helpButton, menuButton;
     juce::Rectangle<int> inputMeter, outputMeter, visualiser;
-    juce::Rectangle<int> amountKnob, gainReductionReadout, outputReadout;
-    std::array<juce::Rectangle<int>, 4> controlKnobs;   // LENGTH, CURVE, GROOVE, MIX
-    std::array<juce::Rectangle<int>, 4> buttons;        // INVERT, DELTA, AUTO-GAIN, BYPASS
+    juce::Rectangle<int> gainReductionReadout, outputReadout;
     juce::Rectangle<int> advancedButton, triggerBox, statusChip;
 
     // Only set while the advanced panel has a size.
     bool hasAdvancedPanel = false;
     std::array<juce::Rectangle<int>, 3> sectionTitles;  // ENVELOPE, FOCUS, OUTPUT
     std::array<juce::Rectangle<int>, 2> separators;
-    std::array<juce::Rectangle<int>, 6> advancedKnobs;  // ATTACK, HOLD, OFFSET, FOCUS, FOCUS FREQ, OUTPUT
+
+    /** The cells the control table's rows sit in, by region, left to right. */
+    juce::Rectangle<int> amountCell;
+    std::array<juce::Rectangle<int>, 4> controlPanelCells;
+    std::array<juce::Rectangle<int>, 4> buttonStripCells;
+    std::array<juce::Rectangle<int>, 6> advancedPanelCells;
+
+    /** A control's bounds: its region's cell; empty for a cell that does not exist. */
+    juce::Rectangle<int> cellFor (ControlRegion region, int cell) const noexcept;
+    juce::Rectangle<int> boundsFor (const ControlRow& row) const noexcept { return cellFor (row.region, row.cell); }
 };
 
 /** Lays the editor out inside `area` (the unscaled canvas) for a frame whose extra panel is

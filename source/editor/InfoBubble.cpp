@@ -26,11 +26,10 @@ void InfoBubble::setText (const juce::String& newText)
     juce::AttributedString attributed;
     attributed.append (text, bubbleFont, Palette::textPrimary);
 
-    juce::TextLayout layout;
     layout.createLayout (attributed, maxTextWidth);
 
-    const int width = juce::jlimit (70, 250, (int) std::ceil (layout.getWidth()) + 20);
-    const int height = (int) std::ceil (layout.getHeight()) + 14;
+    const int width = juce::jlimit (70, 250, (int) std::ceil (layout.getWidth()) + 2 * paddingX);
+    const int height = (int) std::ceil (layout.getHeight()) + 2 * paddingY;
     setSize (width, height);
     repaint();
 }
@@ -45,8 +44,8 @@ void InfoBubble::paint (juce::Graphics& g)
     g.setColour (Palette::accent.withAlpha ((juce::uint8) 0xd9));
     g.drawRoundedRectangle (bounds.reduced (0.5f), 6.0f, 1.0f);
 
-    g.setColour (Palette::textPrimary);
-    g.setFont (bubbleFont);
-    g.drawFittedText (text, getLocalBounds().reduced (10, 7), juce::Justification::topLeft, maxLines);
+    // The measured layout carries its own font and colour. Fitted-text drawing would break the
+    // lines by other rules and squeeze or shrink them to make them fit the measured box.
+    layout.draw (g, getLocalBounds().reduced (paddingX, paddingY).toFloat());
 }
 } // namespace dune

@@ -17,15 +17,21 @@ public:
     void setText (const juce::String& newText);
     const juce::String& getText() const noexcept { return text; }
 
+    /** The lines the text was measured into; paint draws exactly these, so the bubble's size
+        and its text can never disagree. */
+    const juce::TextLayout& getTextLayout() const noexcept { return layout; }
+
     void paint (juce::Graphics&) override;
 
     static constexpr float fontHeight = 12.5f;
     static constexpr float maxTextWidth = 230.0f;
-    static constexpr int maxLines = 6;
+    static constexpr int paddingX = 10;
+    static constexpr int paddingY = 7;
 
 private:
     juce::Font bubbleFont;
     juce::String text;
+    juce::TextLayout layout;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InfoBubble)
 };

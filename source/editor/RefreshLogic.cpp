@@ -2,6 +2,8 @@
 
 #include "gui/Palette.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace dune::refresh
@@ -81,7 +83,9 @@ ReadoutValue outputReadout (float heldDb, bool present)
     if (! present)
         return { absentValueText(), 0.0f };
 
-    return { juce::String (juce::jlimit (-60.0f, 6.0f, heldDb), 1) + " dB",
+    // Rounded to the tenth the text shows first, so that −0.04 reads "0.0 dB", not "-0.0 dB".
+    const float tenths = std::round (juce::jlimit (-60.0f, 6.0f, heldDb) * 10.0f);
+    return { juce::String (tenths == 0.0f ? 0.0f : tenths / 10.0f, 1) + " dB",
              juce::jlimit (0.0f, 1.0f, (heldDb + 60.0f) / 66.0f) };
 }
 
@@ -96,6 +100,121 @@ Status chooseStatus (int signalFixedTicksLeft, int bufferSafeTicksLeft, bool mid
     if (transportPlaying)
         return { "HOST SYNC", Palette::accent };
     return { "SYNC READY", Palette::textDim };
+}
+
+void DisplayScalars::applyTo (embervault::gui::VisualiserState& s) const noexcept
+{
+    s.historyWriteCount = historyWriteCount;
+    s.bypassed = bypassed;
+    s.noSignal = noSignal;
+    s.idle = idle;
+    s.invert = invert;
+    s.delta = delta;
+    s.amountRecentlyChanged = amountRecentlyChanged;
+    s.floorDb = floorDb;
+    s.mix = mix;
+    s.curve = curve;
+    s.focus = focus;
+    s.focusFreq = focusFreq;
+    s.groove = groove;
+    s.offsetMs = offsetMs;
+    s.lengthIndex = lengthIndex;
+    s.bpm = bpm;
+    s.cycleSeconds = cycleSeconds;
+    s.cyclePhase = cyclePhase;
+    s.cycleIndex = cycleIndex;
+}
+
+namespace
+{
+int countDown (int ticksLeft, bool restart, int fullCount) noexcept
+{
+    // Set on the tick that sees the event and decremented on the same tick.
+    return juce::jmax (0, (restart ? fullCount : ticksLeft) - 1);
+}
+
+int lengthIndexOf (float lengthBeats) noexcept
+{
+    for (size_t i = 0; i < kLengthBeats.size(); ++i)
+        if (kLengthBeats[i] == lengthBeats)
+            return (int) i;
+
+    return kDefaultLengthIndex;
+}
+} // namespace
+
+Shown decide (const TickMemory& previous, const Published& now)
+{
+    Shown shown;
+    auto& memory = shown.memory;
+    auto& d = shown.display;
+    memory = previous;
+
+    memory.signalFixedTicks = countDown (previous.signalFixedTicks, now.nonFiniteRepaired, signalFixedTicks);
+    memory.bufferSafeTicks = countDown (previous.bufferSafeTicks, now.blockSplit, bufferSafeTicks);
+
+    const auto& p = now.params;
+    d.historyWriteCount = now.historyWriteCount;
+    d.bypassed = now.bypass;
+    d.noSignal = ! now.present;
+    d.idle = ! now.present && now.historyWriteCount == 0;
+    d.invert = p.invert;
+    d.delta = now.delta;
+    d.mix = p.mix;
+    d.curve = p.curve;
+    d.focus = p.focus;
+    d.focusFreq = p.focusFreq;
+    d.groove = p.groove;
+    d.offsetMs = p.offsetMs;
+    d.floorDb = computeFloorDb (p.amount, p.mix);
+
+    const bool amountMoved = previous.lastAmount >= 0.0f && p.amount != previous.lastAmount;
+    memory.amountChangeTicks = countDown (previous.amountChangeTicks, amountMoved, amountChangeTicks);
+    memory.lastAmount = p.amount;
+    d.amountRecentlyChanged = memory.amountChangeTicks > 0;
+
+    // The cycle at the engine's own tempo; while the input is silent the display keeps the last
+    // cycle length and position.
+    d.lengthIndex = lengthIndexOf (p.lengthBeats);
+    d.bpm = DuckEngine::tempoFor (now.hostBpm);
+
+    if (now.present || d.idle)
+        memory.shownCycleSeconds = (float) ((double) p.lengthBeats * 60.0 / d.bpm);
+    if (now.present)
+    {
+        memory.shownPhase = now.engine.cyclePhase;
+        memory.shownCycle = now.engine.cycleIndex;
+    }
+
+    d.cycleSeconds = memory.shownCycleSeconds;
+    d.cyclePhase = memory.shownPhase;
+    d.cycleIndex = memory.shownCycle;
+
+    const float reduction = now.present ? juce::jmax (now.deepestNewGainDb, deepestGainReductionDb) : 0.0f;
+    memory.grHeldDb = followGainReduction (previous.grHeldDb, reduction, responseCoefficient (now.grResponseMs));
+    shown.gainReduction = gainReductionReadout (memory.grHeldDb, now.present);
+
+    const float peakDb = outputTargetDb (now.outputPeak, now.present);
+    memory.outHeldDb = followOutputPeak (previous.outHeldDb, peakDb, responseCoefficient (now.outResponseMs));
+    shown.output = outputReadout (memory.outHeldDb, now.present);
+
+    shown.status = chooseStatus (memory.signalFixedTicks, memory.bufferSafeTicks,
+                                 p.triggerMode == TriggerMode::midi, now.engine.transportPlaying);
+    shown.selectedPreset = now.currentProgram;
+    return shown;
+}
+
+juce::Point<int> bubblePosition (juce::Point<int> m, juce::Point<int> bubble, juce::Point<int> editor) noexcept
+{
+    int x = m.x + 16;
+    if (x + bubble.x > editor.x - 4)
+        x = editor.x - bubble.x - 4;
+
+    int y = m.y + 20;
+    if (y + bubble.y > editor.y - 4)
+        y = m.y - bubble.y - 10;
+
+    return { juce::jmax (4, x), juce::jmax (4, y) };
 }
 
 bool displayScalarsDiffer (const embervault::gui::VisualiserState& a, const embervault::gui::VisualiserState& b) noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DuckEngine.h"
+#include "engine/ParamSnapshot.h"
 #include "gui/VisualiserState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,6 +66,79 @@ struct Status
 
 /** The status chip's text and colour: audio events first, then the trigger source. */
 Status chooseStatus (int signalFixedTicksLeft, int bufferSafeTicksLeft, bool midiMode, bool transportPlaying) noexcept;
+
+/** One plain-value read of everything the processor publishes, taken at the start of a tick.
+    Parameters come through the engine's own typed pointers and reading rules (Length
+    truncated to its choice, missing values replaced by defaults). */
+struct Published
+{
+    ParamSnapshot params;
+    bool bypass = false;
+    bool delta = false;
+    EngineSnapshot engine;
+    bool present = false;
+    float inputPeak = 0.0f, inputRms = 0.0f, outputPeak = 0.0f, outputRms = 0.0f;
+    double hostBpm = 120.0;
+    bool nonFiniteRepaired = false;     // taken: true once per event
+    bool blockSplit = false;            // taken: true once per event
+    float grResponseMs = 900.0f;
+    float outResponseMs = 900.0f;
+    int currentProgram = 0;
+    std::int32_t historyWriteCount = 0;
+    std::uint32_t newHistoryColumns = 0;   // columns written since the previous tick
+    float deepestNewGainDb = 0.0f;         // the lowest gain among them, never above 0
+};
+
+/** What a tick carries over to the next one: countdowns, held readout values and the cycle the
+    display keeps showing while the input is silent. */
+struct TickMemory
+{
+    int signalFixedTicks = 0;
+    int bufferSafeTicks = 0;
+    int amountChangeTicks = 0;
+    float lastAmount = -1.0f;
+    float grHeldDb = 0.0f;
+    float outHeldDb = silentOutputDb;
+    float shownPhase = 0.0f;
+    int shownCycle = 0;
+    float shownCycleSeconds = 0.5f;
+};
+
+/** The display's fields that change from tick to tick (the history itself is copied only when
+    new columns arrive). */
+struct DisplayScalars
+{
+    std::int32_t historyWriteCount = 0;
+    bool bypassed = false, noSignal = false, idle = false, invert = false, delta = false;
+    bool amountRecentlyChanged = false;
+    float floorDb = 0.0f, mix = 1.0f, curve = 0.5f, focus = 0.0f, focusFreq = 140.0f, groove = 0.0f;
+    float offsetMs = 0.0f;
+    int lengthIndex = kDefaultLengthIndex;
+    double bpm = 120.0;
+    float cycleSeconds = 0.5f, cyclePhase = 0.0f;
+    int cycleIndex = 0;
+
+    void applyTo (embervault::gui::VisualiserState&) const noexcept;
+};
+
+/** What one tick shows, and what it remembers for the next. */
+struct Shown
+{
+    TickMemory memory;
+    DisplayScalars display;
+    ReadoutValue gainReduction, output;
+    Status status;
+    int selectedPreset = 0;
+};
+
+/** The tick's decision: from the previous tick's memory and this tick's reading to what the
+    display, readouts, status chip and preset box show. Pure: same inputs, same result. */
+Shown decide (const TickMemory& previous, const Published& now);
+
+/** Where the hover bubble goes for a pointer in an editor of `editorSize`: 16 px right of and
+    20 px below the pointer; left of it when it would pass 4 px before the right edge, above it
+    (10 px clear) when it would pass the bottom; never closer than 4 px to the top or left. */
+juce::Point<int> bubblePosition (juce::Point<int> pointer, juce::Point<int> bubbleSize, juce::Point<int> editorSize) noexcept;
 
 /** True when any field the display draws differs, apart from the history arrays themselves,
     which `historyWriteCount` stands for. */

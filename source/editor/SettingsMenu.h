@@ -42,7 +42,7 @@ struct MenuState
 {
     float grResponseMs = kDefaultResponseMs;
     float outResponseMs = kDefaultResponseMs;
-    float uiScale = 1.0f;
+    float uiScale = 1.0f;   // the user's choice, not the scale a small display fitted it to
     juce::String wrapperDescription;
 };
 

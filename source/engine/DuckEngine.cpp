@@ -402,7 +402,7 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     trimSmoother.setTargetValue (trimGainFor (params.outputDb));
 
     // 2.–4. Tempo, cycle length and the minimum attack (3.5 ms of the cycle)
-    const double bpm = std::isfinite (transport.bpm) && transport.bpm > 1.0 ? std::min (transport.bpm, 999.0) : 120.0;
+    const double bpm = tempoFor (transport.bpm);
     const float lengthBeats = finiteOr (params.lengthBeats, 1.0f);
     const double cycleBeats = std::max ((double) lengthBeats, 0.0625);
     const double cycleSeconds = cycleBeats * 60.0 / bpm;

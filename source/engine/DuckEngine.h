@@ -5,7 +5,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +38,13 @@ class DuckEngine
 {
 public:
     DuckEngine() = default;
+
+    /** The tempo the engine runs at for the host's: 120 bpm for a missing, non-finite or
+        ≤ 1 bpm tempo, at most 999 bpm. The editor shows cycles with the same rule. */
+    static double tempoFor (double hostBpm) noexcept
+    {
+        return std::isfinite (hostBpm) && hostBpm > 1.0 ? std::min (hostBpm, 999.0) : 120.0;
+    }
 
     /** Sizes every buffer for the given block maximum and channel count, then resets. */
     void prepare (double sampleRate, int maximumBlockSize, int numChannels);

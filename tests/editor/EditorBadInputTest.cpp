@@ -36,9 +36,9 @@ TEST_F (EditorBadInputTest, UnpreparedProcessorShowsAnIdleEditor)
     for (int i = 0; i < 5; ++i)
         e.timerCallback();
 
-    EXPECT_TRUE (e.visualiser.getState().idle);
-    EXPECT_EQ (e.statusChip.getText(), "SYNC READY");
-    EXPECT_EQ (e.outputReadout.getValueText(), dune::refresh::absentValueText());
+    EXPECT_TRUE (widget<embervault::gui::DuneVisualiser> (e, "visualiser").getState().idle);
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (e, "statusChip").getText(), "SYNC READY");
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (e, "outputReadout").getValueText(), dune::refresh::absentValueText());
     EXPECT_TRUE (juce::StringArray::fromLines (e.makeSupportInfo()).contains ("Sample rate: n/a"));
 
     // Painting it is fine too.
@@ -59,8 +59,8 @@ TEST_F (EditorBadInputTest, ResponseTimesAtAndBeyondTheirLimitsStayFinite)
         e.timerCallback();
         feedSine (4, 0.01f);
         e.timerCallback();
-        EXPECT_TRUE (std::isfinite (e.grHeldDb)) << ms;
-        EXPECT_TRUE (std::isfinite (e.outHeldDb)) << ms;
+        EXPECT_TRUE (std::isfinite (e.getTickMemory().grHeldDb)) << ms;
+        EXPECT_TRUE (std::isfinite (e.getTickMemory().outHeldDb)) << ms;
         EXPECT_GE (processor.getGrResponseMs(), 100.0f);
         EXPECT_LE (processor.getGrResponseMs(), 3000.0f);
     }
@@ -106,10 +106,10 @@ TEST_F (EditorBadInputTest, VisualiserDragsAreClampedToTheirParameters)
 
     auto* amountParameter = processor.parameterTree.getParameter ("amount");
     amountParameter->addListener (&watch);
-    e.visualiser.onGestureStart (0);
-    e.visualiser.onValueChange (0, 0.25f);
-    e.visualiser.onGestureEnd (0);
-    e.visualiser.onGestureStart (9);     // unknown targets are ignored
+    widget<embervault::gui::DuneVisualiser> (e, "visualiser").onGestureStart (0);
+    widget<embervault::gui::DuneVisualiser> (e, "visualiser").onValueChange (0, 0.25f);
+    widget<embervault::gui::DuneVisualiser> (e, "visualiser").onGestureEnd (0);
+    widget<embervault::gui::DuneVisualiser> (e, "visualiser").onGestureStart (9);     // unknown targets are ignored
     amountParameter->removeListener (&watch);
 
     EXPECT_EQ (watch.begins, 1);

@@ -36,13 +36,13 @@ TEST_F (EditorIdleTest, IdleEditorRepaintsNothingOverAHundredTicks)
 
 TEST_F (EditorIdleTest, FrameIsBufferedAndOnlyRepaintsForSizeOrAdvanced)
 {
-    ASSERT_NE (editor->frame.getCachedComponentImage(), nullptr);
+    ASSERT_NE (widget<embervault::gui::EmberFrame> (*editor, "frame").getCachedComponentImage(), nullptr);
 
     prepare();
-    auto& counter = kittest::watchRepaints (editor->frame);
+    auto& counter = kittest::watchRepaints (widget<embervault::gui::EmberFrame> (*editor, "frame"));
 
     // Live audio moves the meters, readouts and display, none of which repaints the frame.
-    auto& displayCounter = kittest::watchRepaints (editor->visualiser);
+    auto& displayCounter = kittest::watchRepaints (widget<embervault::gui::DuneVisualiser> (*editor, "visualiser"));
     for (int i = 0; i < 30; ++i)
     {
         feedSine (3, 0.5f);
@@ -51,6 +51,6 @@ TEST_F (EditorIdleTest, FrameIsBufferedAndOnlyRepaintsForSizeOrAdvanced)
     EXPECT_GT (displayCounter.count, 0);
     EXPECT_EQ (counter.count, 0);
 
-    testsupport::click (editor->advancedButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "advancedButton"));
     EXPECT_GT (counter.count, 0);
 }

@@ -3,7 +3,12 @@
 
 #include "EditorTestSupport.h"
 
+#include "editor/ControlTexts.h"
 #include "editor/HelpOverlay.h"
+#include "gui/Fonts.h"
+
+#include <map>
+#include <set>
 
 namespace
 {
@@ -13,52 +18,76 @@ struct Row
 {
     const char* name;
     juce::Component* (*find) (dune::DuneEditor&);
+    R (*inLayout) (const dune::EditorLayout&);
     R closed;
     R open;
 };
 
-#define CHILD(member) [] (dune::DuneEditor& e) -> juce::Component* { return &e.member; }
+const dune::ControlRow& rowOf (const char* parameterId)
+{
+    for (const auto& row : dune::controlTable())
+        if (juce::String (row.parameterId) == parameterId)
+            return row;
+
+    ADD_FAILURE() << "no control row for " << parameterId;
+    return dune::controlTable()[0];
+}
+
+juce::Component* controlOf (dune::DuneEditor& e, const char* parameterId)
+{
+    if (auto* knob = e.findKnob (parameterId))
+        return knob;
+    return e.findSwitch (parameterId);
+}
+
+#define AT(field) [] (const dune::EditorLayout& l) { return l.field; }
+#define CONTROL(id) [] (dune::DuneEditor& e) { return controlOf (e, id); }, \
+                    [] (const dune::EditorLayout& l) { return l.boundsFor (rowOf (id)); }
+
+#define CHILD(id) [] (dune::DuneEditor& e) { return e.findWidget (#id); }
 
 const Row rows[] = {
-    { "frame", CHILD (frame), { 0, 0, 900, 716 }, { 0, 0, 900, 852 } },
-    { "brandLogo", [] (dune::DuneEditor& e) -> juce::Component* { return e.brandLogo.get(); }, { 16, 13, 188, 22 }, { 16, 13, 188, 22 } },
-    { "productLabel", CHILD (productLabel), { 210, 15, 116, 18 }, { 210, 15, 116, 18 } },
-    { "presetBox", CHILD (presetBox), { 336, 9, 160, 30 }, { 336, 9, 160, 30 } },
-    { "abButton", CHILD (abButton), { 504, 9, 40, 30 }, { 504, 9, 40, 30 } },
-    { "copyButton", CHILD (copyButton), { 548, 9, 52, 30 }, { 548, 9, 52, 30 } },
-    { "helpButton", CHILD (helpButton), { 808, 9, 30, 30 }, { 808, 9, 30, 30 } },
-    { "menuButton", CHILD (menuButton), { 844, 9, 42, 30 }, { 844, 9, 42, 30 } },
-    { "inputMeter", CHILD (inputMeter), { 25, 72, 44, 248 }, { 25, 72, 44, 248 } },
-    { "outputMeter", CHILD (outputMeter), { 831, 72, 44, 248 }, { 831, 72, 44, 248 } },
-    { "visualiser", CHILD (visualiser), { 82, 70, 736, 252 }, { 82, 70, 736, 252 } },
-    { "amountKnob", CHILD (amountKnob), { 360, 332, 180, 150 }, { 360, 332, 180, 150 } },
-    { "gainReductionReadout", CHILD (gainReductionReadout), { 26, 342, 320, 130 }, { 26, 342, 320, 130 } },
-    { "outputReadout", CHILD (outputReadout), { 554, 342, 320, 130 }, { 554, 342, 320, 130 } },
-    { "lengthKnob", CHILD (lengthKnob), { 32, 518, 194, 92 }, { 32, 518, 194, 92 } },
-    { "curveKnob", CHILD (curveKnob), { 246, 518, 194, 92 }, { 246, 518, 194, 92 } },
-    { "grooveKnob", CHILD (grooveKnob), { 460, 518, 194, 92 }, { 460, 518, 194, 92 } },
-    { "mixKnob", CHILD (mixKnob), { 674, 518, 194, 92 }, { 674, 518, 194, 92 } },
-    { "invertButton", CHILD (invertButton), { 24, 640, 197, 34 }, { 24, 640, 197, 34 } },
-    { "deltaButton", CHILD (deltaButton), { 237, 640, 197, 34 }, { 237, 640, 197, 34 } },
-    { "autoGainButton", CHILD (autoGainButton), { 450, 640, 199, 34 }, { 450, 640, 199, 34 } },
-    { "bypassButton", CHILD (bypassButton), { 675, 640, 201, 34 }, { 675, 640, 201, 34 } },
-    { "advancedButton", CHILD (advancedButton), { 3, 694, 90, 18 }, { 3, 830, 90, 18 } },
-    { "triggerBox", CHILD (triggerBox), { 104, 694, 120, 18 }, { 104, 830, 120, 18 } },
-    { "statusChip", CHILD (statusChip), { 743, 693, 154, 20 }, { 743, 829, 154, 20 } },
-    { "envelopeTitle", CHILD (envelopeTitle), {}, { 20, 696, 411, 13 } },
-    { "focusTitle", CHILD (focusTitle), {}, { 449, 696, 274, 13 } },
-    { "outputTitle", CHILD (outputTitle), {}, { 741, 696, 139, 13 } },
-    { "separator 1", CHILD (separators[0]), {}, { 440, 715, 1, 94 } },
-    { "separator 2", CHILD (separators[1]), {}, { 732, 715, 1, 94 } },
-    { "attackKnob", CHILD (attackKnob), {}, { 24, 712, 129, 100 } },
-    { "holdKnob", CHILD (holdKnob), {}, { 161, 712, 129, 100 } },
-    { "offsetKnob", CHILD (offsetKnob), {}, { 298, 712, 129, 100 } },
-    { "focusKnob", CHILD (focusKnob), {}, { 453, 712, 129, 100 } },
-    { "focusFreqKnob", CHILD (focusFreqKnob), {}, { 590, 712, 129, 100 } },
-    { "outputKnob", CHILD (outputKnob), {}, { 745, 712, 131, 100 } },
+    { "frame", CHILD (frame), AT (frame), { 0, 0, 900, 716 }, { 0, 0, 900, 852 } },
+    { "brandLogo", CHILD (brandLogo), AT (brandLogo), { 16, 13, 188, 22 }, { 16, 13, 188, 22 } },
+    { "productLabel", CHILD (productLabel), AT (productLabel), { 210, 15, 116, 18 }, { 210, 15, 116, 18 } },
+    { "presetBox", CHILD (presetBox), AT (presetBox), { 336, 9, 160, 30 }, { 336, 9, 160, 30 } },
+    { "abButton", CHILD (abButton), AT (abButton), { 504, 9, 40, 30 }, { 504, 9, 40, 30 } },
+    { "copyButton", CHILD (copyButton), AT (copyButton), { 548, 9, 52, 30 }, { 548, 9, 52, 30 } },
+    { "helpButton", CHILD (helpButton), AT (helpButton), { 808, 9, 30, 30 }, { 808, 9, 30, 30 } },
+    { "menuButton", CHILD (menuButton), AT (menuButton), { 844, 9, 42, 30 }, { 844, 9, 42, 30 } },
+    { "inputMeter", CHILD (inputMeter), AT (inputMeter), { 25, 72, 44, 248 }, { 25, 72, 44, 248 } },
+    { "outputMeter", CHILD (outputMeter), AT (outputMeter), { 831, 72, 44, 248 }, { 831, 72, 44, 248 } },
+    { "visualiser", CHILD (visualiser), AT (visualiser), { 82, 70, 736, 252 }, { 82, 70, 736, 252 } },
+    { "amountKnob", CONTROL ("amount"), { 360, 332, 180, 150 }, { 360, 332, 180, 150 } },
+    { "gainReductionReadout", CHILD (gainReductionReadout), AT (gainReductionReadout), { 26, 342, 320, 130 }, { 26, 342, 320, 130 } },
+    { "outputReadout", CHILD (outputReadout), AT (outputReadout), { 554, 342, 320, 130 }, { 554, 342, 320, 130 } },
+    { "lengthKnob", CONTROL ("length"), { 32, 518, 194, 92 }, { 32, 518, 194, 92 } },
+    { "curveKnob", CONTROL ("curve"), { 246, 518, 194, 92 }, { 246, 518, 194, 92 } },
+    { "grooveKnob", CONTROL ("groove"), { 460, 518, 194, 92 }, { 460, 518, 194, 92 } },
+    { "mixKnob", CONTROL ("mix"), { 674, 518, 194, 92 }, { 674, 518, 194, 92 } },
+    { "invertButton", CONTROL ("invert"), { 24, 640, 197, 34 }, { 24, 640, 197, 34 } },
+    { "deltaButton", CONTROL ("delta"), { 237, 640, 197, 34 }, { 237, 640, 197, 34 } },
+    { "autoGainButton", CONTROL ("autoGain"), { 450, 640, 199, 34 }, { 450, 640, 199, 34 } },
+    { "bypassButton", CONTROL ("bypass"), { 675, 640, 201, 34 }, { 675, 640, 201, 34 } },
+    { "advancedButton", CHILD (advancedButton), AT (advancedButton), { 3, 694, 90, 18 }, { 3, 830, 90, 18 } },
+    { "triggerBox", CHILD (triggerBox), AT (triggerBox), { 104, 694, 120, 18 }, { 104, 830, 120, 18 } },
+    { "statusChip", CHILD (statusChip), AT (statusChip), { 743, 693, 154, 20 }, { 743, 829, 154, 20 } },
+    { "envelopeTitle", CHILD (envelopeTitle), AT (sectionTitles[0]), {}, { 20, 696, 411, 13 } },
+    { "focusTitle", CHILD (focusTitle), AT (sectionTitles[1]), {}, { 449, 696, 274, 13 } },
+    { "outputTitle", CHILD (outputTitle), AT (sectionTitles[2]), {}, { 741, 696, 139, 13 } },
+    { "separator 1", CHILD (separator1), AT (separators[0]), {}, { 440, 715, 1, 94 } },
+    { "separator 2", CHILD (separator2), AT (separators[1]), {}, { 732, 715, 1, 94 } },
+    { "attackKnob", CONTROL ("attack"), {}, { 24, 712, 129, 100 } },
+    { "holdKnob", CONTROL ("hold"), {}, { 161, 712, 129, 100 } },
+    { "offsetKnob", CONTROL ("offset"), {}, { 298, 712, 129, 100 } },
+    { "focusKnob", CONTROL ("focus"), {}, { 453, 712, 129, 100 } },
+    { "focusFreqKnob", CONTROL ("focusFreq"), {}, { 590, 712, 129, 100 } },
+    { "outputKnob", CONTROL ("output"), {}, { 745, 712, 131, 100 } },
 };
 
 #undef CHILD
+#undef AT
+#undef CONTROL
 
 struct EditorLayoutTest : EditorFixture
 {
@@ -71,6 +100,29 @@ struct EditorLayoutTest : EditorFixture
 };
 } // namespace
 
+TEST (EditorLayoutTable, EveryRegionAndEveryControlCellClosedAndOpen)
+{
+    const auto closed = dune::computeEditorLayout ({ 0, 0, 900, 716 }, 0);
+    const auto open = dune::computeEditorLayout ({ 0, 0, 900, 852 }, dune::Canvas::advancedPanelHeight);
+    EXPECT_FALSE (closed.hasAdvancedPanel);
+    EXPECT_TRUE (open.hasAdvancedPanel);
+
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ (row.inLayout (closed), row.closed) << row.name;
+        EXPECT_EQ (row.inLayout (open), row.open) << row.name;
+    }
+
+    // Every row of the control table has a cell of its own.
+    std::set<std::pair<int, int>> cells;
+    for (const auto& row : dune::controlTable())
+    {
+        EXPECT_FALSE (open.boundsFor (row).isEmpty()) << row.parameterId;
+        EXPECT_TRUE (cells.insert ({ (int) row.region, row.cell }).second) << row.parameterId << " shares a cell";
+    }
+}
+
+// Integration: the real editor's children where the layout puts them.
 TEST_F (EditorLayoutTest, ClosedCanvasPlacesEveryControl)
 {
     ASSERT_EQ (editor->getBounds().withZeroOrigin(), R (0, 0, 900, 716));
@@ -88,12 +140,12 @@ TEST_F (EditorLayoutTest, ClosedCanvasPlacesEveryControl)
 
 TEST_F (EditorLayoutTest, AdvancedButtonOpensAndClosesThePanel)
 {
-    testsupport::click (editor->advancedButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "advancedButton"));
 
     ASSERT_TRUE (editor->isAdvancedOpen());
     EXPECT_EQ (editor->getWidth(), 900);
     EXPECT_EQ (editor->getHeight(), 852);
-    EXPECT_EQ (editor->frame.getExtraPanelHeight(), 128);
+    EXPECT_EQ (widget<embervault::gui::EmberFrame> (*editor, "frame").getExtraPanelHeight(), 128);
 
     for (const auto& row : rows)
     {
@@ -102,7 +154,7 @@ TEST_F (EditorLayoutTest, AdvancedButtonOpensAndClosesThePanel)
         EXPECT_EQ (child->getBounds(), row.open) << row.name;
     }
 
-    testsupport::click (editor->advancedButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "advancedButton"));
 
     ASSERT_FALSE (editor->isAdvancedOpen());
     EXPECT_EQ (editor->getHeight(), 716);
@@ -119,15 +171,16 @@ TEST_F (EditorLayoutTest, ScaledChildrenKeepTheirCanvasBoundsAndTheBubbleStaysOu
 
     EXPECT_EQ (editor->getWidth(), 1350);
     EXPECT_EQ (editor->getHeight(), 1074);
-    EXPECT_EQ (editor->amountKnob.getBounds(), R (360, 332, 180, 150));
-    EXPECT_EQ (editor->scaledContent.getTransform().mat00, 1.5f);
+    auto& amount = *editor->findKnob ("amount");
+    EXPECT_EQ (amount.getBounds(), R (360, 332, 180, 150));
+    EXPECT_EQ (widget<juce::Component> (*editor, "scaledContent").getTransform().mat00, 1.5f);
     // On screen the knob really is half as large again.
-    EXPECT_EQ (editor->getLocalArea (&editor->amountKnob, editor->amountKnob.getLocalBounds()), R (540, 498, 270, 225));
+    EXPECT_EQ (editor->getLocalArea (&amount, amount.getLocalBounds()), R (540, 498, 270, 225));
 
-    ASSERT_NE (editor->infoBubble, nullptr);
-    EXPECT_EQ (editor->infoBubble->getParentComponent(), editor.get());
-    EXPECT_EQ (editor->frame.getParentComponent(), &editor->scaledContent);
-    EXPECT_EQ (editor->scaledContent.getIndexOfChildComponent (&editor->frame), 0);
+    ASSERT_NE (editor->findWidget ("infoBubble"), nullptr);
+    EXPECT_EQ (widget<dune::InfoBubble> (*editor, "infoBubble").getParentComponent(), editor.get());
+    EXPECT_EQ (widget<embervault::gui::EmberFrame> (*editor, "frame").getParentComponent(), &widget<juce::Component> (*editor, "scaledContent"));
+    EXPECT_EQ (widget<juce::Component> (*editor, "scaledContent").getIndexOfChildComponent (&widget<embervault::gui::EmberFrame> (*editor, "frame")), 0);
 }
 
 TEST_F (EditorLayoutTest, HelpOverlayCoversTheCanvasThroughResizes)
@@ -138,13 +191,12 @@ TEST_F (EditorLayoutTest, HelpOverlayCoversTheCanvasThroughResizes)
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (overlay->getBounds(), R (0, 0, 900, 716));
 
-    editor->advancedButton.setToggleState (true, juce::dontSendNotification);
-    editor->toggleAdvanced();
+    editor->setAdvancedOpen (true);
     EXPECT_EQ (overlay->getBounds(), R (0, 0, 900, 852));
 
     editor->applyUiScale (0.75f);
     EXPECT_EQ (overlay->getBounds(), R (0, 0, 900, 852));
-    EXPECT_EQ (editor->scaledContent.getIndexOfChildComponent (overlay), editor->scaledContent.getNumChildComponents() - 1);
+    EXPECT_EQ (widget<juce::Component> (*editor, "scaledContent").getIndexOfChildComponent (overlay), widget<juce::Component> (*editor, "scaledContent").getNumChildComponents() - 1);
 }
 
 TEST_F (EditorLayoutTest, ControlsAreBoundToTheirParameters)
@@ -156,51 +208,144 @@ TEST_F (EditorLayoutTest, ControlsAreBoundToTheirParameters)
     setParam ("triggerMode", 1.0f);
     testsupport::pumpMessages (100);
 
-    EXPECT_DOUBLE_EQ (editor->amountKnob.slider.getValue(), 0.25);
-    EXPECT_DOUBLE_EQ (editor->lengthKnob.slider.getValue(), 1.0);
-    EXPECT_TRUE (editor->invertButton.getToggleState());
-    EXPECT_EQ (editor->triggerBox.getSelectedId(), 2);
+    EXPECT_DOUBLE_EQ (editor->findKnob ("amount")->slider.getValue(), 0.25);
+    EXPECT_DOUBLE_EQ (editor->findKnob ("length")->slider.getValue(), 1.0);
+    EXPECT_TRUE (editor->findSwitch ("invert")->getToggleState());
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "triggerBox").getSelectedId(), 2);
 
-    // ...and a click on a control moves its parameter.
-    testsupport::click (editor->deltaButton);
+    // ...and a click on a control moves its parameter, for every row of the table.
+    testsupport::click (*editor->findSwitch ("delta"));
     EXPECT_EQ (rawParam ("delta"), 1.0f);
 
-    EXPECT_EQ (editor->sliderAttachments.size(), 11u);
-    EXPECT_EQ (editor->buttonAttachments.size(), 4u);
-    EXPECT_NE (editor->triggerAttachment, nullptr);
-}
-
-TEST_F (EditorLayoutTest, EveryControlHasItsCaptionAsAccessibleTitle)
-{
-    const auto knobs = editor->knobsInParameterOrder();
-    const char* captions[] = { "AMOUNT", "LENGTH", "CURVE", "GROOVE", "MIX", "ATTACK",
-                               "HOLD", "FOCUS", "FOCUS FREQ", "OFFSET", "OUTPUT" };
-
-    for (size_t i = 0; i < knobs.size(); ++i)
+    for (const auto& row : dune::controlTable())
     {
-        EXPECT_EQ (knobs[i]->slider.getTitle(), captions[i]);
-        EXPECT_TRUE (knobs[i]->slider.getTooltip().isNotEmpty()) << captions[i];
+        if (auto* knob = editor->findKnob (row.parameterId))
+        {
+            const auto& range = processor.parameterTree.getParameter (row.parameterId)->getNormalisableRange();
+            knob->slider.setValue (range.end, juce::sendNotificationSync);
+            EXPECT_FLOAT_EQ (rawParam (row.parameterId), range.end) << row.parameterId;
+        }
+        else
+        {
+            auto* button = editor->findSwitch (row.parameterId);
+            ASSERT_NE (button, nullptr) << row.parameterId;
+            const float before = rawParam (row.parameterId);
+            button->setToggleState (before < 0.5f, juce::sendNotificationSync);
+            EXPECT_EQ (rawParam (row.parameterId), before < 0.5f ? 1.0f : 0.0f) << row.parameterId;
+        }
     }
 
-    EXPECT_EQ (editor->invertButton.getTitle(), "INVERT");
-    EXPECT_EQ (editor->bypassButton.getTitle(), "BYPASS");
-    EXPECT_TRUE (editor->bypassButton.isDanger());
-    EXPECT_TRUE (editor->grooveKnob.isBipolar() && editor->offsetKnob.isBipolar() && editor->outputKnob.isBipolar());
-    EXPECT_FALSE (editor->amountKnob.isBipolar());
-    EXPECT_TRUE (editor->presetBox.getTitle().isNotEmpty());
-    EXPECT_TRUE (editor->triggerBox.getTitle().isNotEmpty());
-    for (auto* b : { &editor->abButton, &editor->copyButton, &editor->helpButton, &editor->menuButton, &editor->advancedButton })
+    // The trigger box is bound both ways too.
+    widget<juce::ComboBox> (*editor, "triggerBox").setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (rawParam ("triggerMode"), 0.0f);
+}
+
+TEST_F (EditorLayoutTest, EveryControlCarriesItsTooltipWordForWordAndItsAccessibleTitle)
+{
+    // The table against the texts the help overlay explains, word for word.
+    const std::map<juce::String, std::pair<const char*, const char*>> expected {
+        { "amount", { "AMOUNT", dune::ControlTexts::amountTip } },
+        { "length", { "LENGTH", dune::ControlTexts::lengthTip } },
+        { "curve", { "CURVE", dune::ControlTexts::curveTip } },
+        { "groove", { "GROOVE", dune::ControlTexts::grooveTip } },
+        { "mix", { "MIX", dune::ControlTexts::mixTip } },
+        { "attack", { "ATTACK", dune::ControlTexts::attackTip } },
+        { "hold", { "HOLD", dune::ControlTexts::holdTip } },
+        { "focus", { "FOCUS", dune::ControlTexts::focusTip } },
+        { "focusFreq", { "FOCUS FREQ", dune::ControlTexts::focusFreqTip } },
+        { "offset", { "OFFSET", dune::ControlTexts::offsetTip } },
+        { "output", { "OUTPUT", dune::ControlTexts::outputTip } },
+        { "invert", { "INVERT", dune::ControlTexts::invertTip } },
+        { "delta", { "DELTA", dune::ControlTexts::deltaTip } },
+        { "autoGain", { "AUTO-GAIN", dune::ControlTexts::autoGainTip } },
+        { "bypass", { "BYPASS", dune::ControlTexts::bypassTip } },
+    };
+
+    ASSERT_EQ (dune::controlTable().size(), expected.size());
+
+    for (const auto& row : dune::controlTable())
+    {
+        SCOPED_TRACE (row.parameterId);
+        ASSERT_EQ (expected.count (row.parameterId), 1u);
+        const auto [caption, tip] = expected.at (row.parameterId);
+        EXPECT_STREQ (row.caption, caption);
+        EXPECT_STREQ (row.tooltip, tip);
+        EXPECT_NE (processor.parameterTree.getParameter (row.parameterId), nullptr);
+
+        // The real control: the hover help finds the tooltip on it, screen readers its caption.
+        if (auto* knob = editor->findKnob (row.parameterId))
+        {
+            EXPECT_EQ (knob->slider.getTooltip(), tip);
+            EXPECT_EQ (knob->slider.getTitle(), caption);
+            EXPECT_EQ (knob->nameLabel.getText(), caption);
+            EXPECT_EQ (knob->isBipolar(), row.artwork == dune::ControlArtwork::bipolarKnob);
+        }
+        else
+        {
+            auto* button = editor->findSwitch (row.parameterId);
+            ASSERT_NE (button, nullptr);
+            EXPECT_EQ (button->getTooltip(), tip);
+            EXPECT_EQ (button->getTitle(), caption);
+            EXPECT_EQ (button->getButtonText(), caption);
+            EXPECT_EQ (button->isDanger(), row.artwork == dune::ControlArtwork::dangerSwitch);
+        }
+    }
+
+    EXPECT_TRUE (editor->findSwitch ("bypass")->isDanger());
+    EXPECT_TRUE (editor->findKnob ("groove")->isBipolar() && editor->findKnob ("offset")->isBipolar()
+                 && editor->findKnob ("output")->isBipolar());
+    EXPECT_FALSE (editor->findKnob ("amount")->isBipolar());
+    EXPECT_TRUE (widget<juce::ComboBox> (*editor, "presetBox").getTitle().isNotEmpty());
+    EXPECT_TRUE (widget<juce::ComboBox> (*editor, "triggerBox").getTitle().isNotEmpty());
+    for (auto* b : { &widget<juce::TextButton> (*editor, "abButton"), &widget<juce::TextButton> (*editor, "copyButton"), &widget<juce::TextButton> (*editor, "helpButton"), &widget<juce::TextButton> (*editor, "menuButton"), &widget<juce::TextButton> (*editor, "advancedButton") })
         EXPECT_TRUE (b->getTitle().isNotEmpty()) << b->getButtonText();
+}
+
+TEST_F (EditorLayoutTest, TriggerBoxWritesHostSyncInTheKitsFontAndItFits)
+{
+    auto& box = widget<juce::ComboBox> (*editor, "triggerBox");
+    ASSERT_EQ (box.getText(), "Host Sync");
+
+    const juce::Label* label = nullptr;
+    for (auto* child : box.getChildren())
+        if (auto* l = dynamic_cast<const juce::Label*> (child))
+            label = l;
+
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getFont(), embervault::gui::makeFont (11.0f));
+
+    // The whole text fits in the label beside the arrow, so nothing is squeezed or cut.
+    const auto textArea = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+    EXPECT_LE (label->getFont().getStringWidthFloat ("Host Sync"), (float) textArea.getWidth());
+    EXPECT_LE (label->getFont().getHeight(), (float) textArea.getHeight());
 }
 
 TEST_F (EditorLayoutTest, PresetBoxListsThePrograms)
 {
-    ASSERT_EQ (editor->presetBox.getNumItems(), processor.getNumPrograms());
+    ASSERT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getNumItems(), processor.getNumPrograms());
     for (int i = 0; i < processor.getNumPrograms(); ++i)
     {
-        EXPECT_EQ (editor->presetBox.getItemId (i), i + 1);
-        EXPECT_EQ (editor->presetBox.getItemText (i), processor.getProgramName (i));
+        EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getItemId (i), i + 1);
+        EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getItemText (i), processor.getProgramName (i));
     }
-    EXPECT_EQ (editor->presetBox.getSelectedId(), processor.getCurrentProgram() + 1);
-    EXPECT_EQ (editor->shownPreset, processor.getCurrentProgram());
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getSelectedId(), processor.getCurrentProgram() + 1);
+    EXPECT_EQ (editor->getShownPreset(), processor.getCurrentProgram());
+}
+
+TEST (UiScaleFit, NeverLargerThanTheChoiceOrTheDisplayNorSmallerThanTheSmallestScale)
+{
+    const struct { float requested; R userArea; int canvasHeight; float expected; const char* why; } cases[] = {
+        { 1.25f, { 0, 0, 1920, 1080 }, 716, 1.25f, "room to spare: the choice" },
+        { 1.25f, { 0, 0, 1000, 800 }, 716, 1000.0f / 900.0f, "the width limits" },
+        { 2.0f, { 0, 0, 1000, 700 }, 716, 700.0f / 716.0f, "the height limits" },
+        { 1.0f, { 0, 0, 1366, 700 }, 852, 700.0f / 852.0f, "ADVANCED open" },
+        { 1.5f, { 0, 0, 640, 480 }, 716, 0.75f, "too small even for 0.75: the smallest scale" },
+        { 0.75f, { 0, 0, 640, 480 }, 716, 0.75f, "never below the smallest" },
+        { 1.25f, { 1000, 0, 1920, 1080 }, 716, 1.25f, "a display's position does not matter" },
+        { 1.25f, { 0, 0, 1000, 800 }, 716 + 40, 800.0f / 756.0f, "a wrapper's strip counts in the height" },
+        { 1.25f, {}, 716, 1.25f, "no display: the choice" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ (dune::fitUiScale (c.requested, c.userArea, c.canvasHeight), c.expected) << c.why;
 }

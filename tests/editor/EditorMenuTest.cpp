@@ -111,10 +111,18 @@ TEST_F (EditorMenuTest, TicksFollowTheStoredSettings)
                juce::StringArray ({ "Metering response > Gain-reduction readout > Steady  (900 ms)",
                                     "Metering response > Output readout > Fast  (250 ms)", "UI Size > 125 %" }));
 
-    // 905 ms (from a restored project) ticks none; neither does a display-fitted 1.111… scale.
+    // The user's choice is ticked even where the display shows it smaller (1200 / 716 on the
+    // 1920 × 1200 test screen).
+    editor->applyUiScale (2.0f);
+    ASSERT_LT (editor->getUiScale(), 2.0f);
+    EXPECT_TRUE (tickedPaths (entriesOf (editor->buildSettingsMenu())).contains ("UI Size > 200 %"));
+
+    // 905 ms (from a restored project) ticks none; neither does a restored 1.111… scale.
     processor.setGrResponseMs (905.0f);
     processor.setOutResponseMs (899.5f);
-    editor->uiScale = 1000.0f / 900.0f;
+    processor.setUiScale (1000.0f / 900.0f);
+    editor.reset();
+    openEditor();
     EXPECT_EQ (tickedPaths (entriesOf (editor->buildSettingsMenu())),
                juce::StringArray ({ "Metering response > Output readout > Steady  (900 ms)" }));
 }
@@ -136,6 +144,7 @@ TEST_F (EditorMenuTest, EveryResultDoesWhatItsEntrySays)
     {
         editor->handleMenuResult (option.id);
         EXPECT_FLOAT_EQ (editor->getUiScale(), juce::jmin (option.scale, 1200.0f / 716.0f)) << option.id;   // 1920 × 1200 test screen
+        EXPECT_FLOAT_EQ (processor.getUiScale(), option.scale) << option.id;
     }
 
     editor->handleMenuResult (3);
@@ -185,7 +194,7 @@ TEST_F (EditorMenuTest, MenuClosedAfterTheEditorIsGoneDoesNothing)
 
 TEST_F (EditorMenuTest, ResetRestoresDefaultsButKeepsThePresetName)
 {
-    editor->presetBox.setSelectedId (3, juce::sendNotificationSync);
+    widget<juce::ComboBox> (*editor, "presetBox").setSelectedId (3, juce::sendNotificationSync);
     ASSERT_EQ (processor.getCurrentProgram(), 2);
     processor.setGrResponseMs (250.0f);
     processor.setOutResponseMs (1500.0f);
@@ -199,8 +208,8 @@ TEST_F (EditorMenuTest, ResetRestoresDefaultsButKeepsThePresetName)
     EXPECT_FLOAT_EQ (processor.getOutResponseMs(), 900.0f);
 
     editor->timerCallback();
-    EXPECT_EQ (editor->presetBox.getSelectedId(), 3);
-    EXPECT_EQ (editor->presetBox.getText(), processor.getProgramName (2));
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getSelectedId(), 3);
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getText(), processor.getProgramName (2));
 }
 
 TEST_F (EditorMenuTest, SupportInfoNamesTheSetup)
@@ -239,17 +248,17 @@ TEST_F (EditorMenuTest, AbSwitchStoresAndRestoresWholeSettings)
     openEditor();
     testsupport::showOnDesktop (*editor);
 
-    testsupport::click (editor->abButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "B");
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "B");
     EXPECT_NEAR (rawParam ("amount"), 0.4f, 1.0e-6f);   // B starts as a copy of A
 
     setParam ("amount", 0.9f);
-    testsupport::click (editor->abButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "A");
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "A");
     EXPECT_NEAR (rawParam ("amount"), 0.4f, 1.0e-6f);
 
-    testsupport::click (editor->abButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "B");
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "B");
     EXPECT_NEAR (rawParam ("amount"), 0.9f, 1.0e-6f);
 }
 
@@ -258,52 +267,52 @@ TEST_F (EditorMenuTest, CopyThenSwitchLandsOnTheCopy)
     testsupport::showOnDesktop (*editor);
     setParam ("amount", 0.2f);
     setParam ("length", 1.0f);
-    testsupport::click (editor->copyButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "A");
+    testsupport::click (widget<juce::TextButton> (*editor, "copyButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "A");
 
     setParam ("amount", 0.8f);
-    testsupport::click (editor->abButton);
-    EXPECT_EQ (editor->abButton.getButtonText(), "B");
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
+    EXPECT_EQ (widget<juce::TextButton> (*editor, "abButton").getButtonText(), "B");
     EXPECT_NEAR (rawParam ("amount"), 0.2f, 1.0e-6f);
     EXPECT_EQ (rawParam ("length"), 1.0f);
 
     // A kept what was live when we switched away from it.
-    testsupport::click (editor->abButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
     EXPECT_NEAR (rawParam ("amount"), 0.8f, 1.0e-6f);
 }
 
 TEST_F (EditorMenuTest, PresetsAndHostAutomationLeaveTheSlotsAlone)
 {
-    const auto slotA = editor->abSlots[0].toXmlString();
-    const auto slotB = editor->abSlots[1].toXmlString();
+    const auto slotA = editor->getAbCompare().getSlot (0).toXmlString();
+    const auto slotB = editor->getAbCompare().getSlot (1).toXmlString();
 
     juce::uint32 now = 1000;
     processor.setMillisecondClock ([&] { return now; });
 
-    editor->presetBox.setSelectedId (5, juce::sendNotificationSync);
+    widget<juce::ComboBox> (*editor, "presetBox").setSelectedId (5, juce::sendNotificationSync);
     EXPECT_EQ (processor.getCurrentProgram(), 4);
-    EXPECT_EQ (editor->shownPreset, 4);
+    EXPECT_EQ (editor->getShownPreset(), 4);
     now += 5000;     // long after the editor's choice: a real host program change, not an echo
     processor.setCurrentProgram (6);
     setParam ("mix", 0.5f);
     editor->timerCallback();
 
-    EXPECT_EQ (editor->abSlots[0].toXmlString(), slotA);
-    EXPECT_EQ (editor->abSlots[1].toXmlString(), slotB);
+    EXPECT_EQ (editor->getAbCompare().getSlot (0).toXmlString(), slotA);
+    EXPECT_EQ (editor->getAbCompare().getSlot (1).toXmlString(), slotB);
 
     // Selecting the preset already shown runs no action (the box reports changes only).
     setParam ("amount", 0.01f);
-    editor->presetBox.setSelectedId (7, juce::sendNotificationSync);
+    widget<juce::ComboBox> (*editor, "presetBox").setSelectedId (7, juce::sendNotificationSync);
     EXPECT_NEAR (rawParam ("amount"), 0.01f, 1.0e-6f);
 }
 
 TEST_F (EditorMenuTest, AutomationDuringASwitchIsKeptInTheSlotItLandsIn)
 {
     testsupport::showOnDesktop (*editor);
-    testsupport::click (editor->abButton);              // now on B
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));              // now on B
     setParam ("amount", 0.66f);                         // host automation on B
-    testsupport::click (editor->abButton);              // back to A: B keeps 0.66
-    testsupport::click (editor->abButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));              // back to A: B keeps 0.66
+    testsupport::click (widget<juce::TextButton> (*editor, "abButton"));
     EXPECT_NEAR (rawParam ("amount"), 0.66f, 1.0e-6f);
 }
 
@@ -318,7 +327,7 @@ TEST_F (EditorMenuTest, HelpButtonOpensTheGuideOverTheWholeCanvas)
     testsupport::pressKey (*editor, juce::KeyPress (juce::KeyPress::escapeKey));
     ASSERT_FALSE (overlay->isVisible());
 
-    testsupport::click (editor->helpButton);
+    testsupport::click (widget<juce::TextButton> (*editor, "helpButton"));
     EXPECT_TRUE (overlay->isVisible());
     EXPECT_EQ (overlay->getCurrentTab(), 0);
     EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 900, 716));

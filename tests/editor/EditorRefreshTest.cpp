@@ -31,7 +31,7 @@ struct EditorRefreshTest : EditorFixture
         }
     }
 
-    const embervault::gui::VisualiserState& shown() const { return editor->visualiser.getState(); }
+    const embervault::gui::VisualiserState& shown() const { return widget<embervault::gui::DuneVisualiser> (*editor, "visualiser").getState(); }
 };
 
 float kFor (float responseMs)
@@ -45,9 +45,9 @@ TEST_F (EditorRefreshTest, DisplayIsIdleUntilTheFirstColumnArrives)
     tick();
     EXPECT_TRUE (shown().idle);
     EXPECT_TRUE (shown().noSignal);
-    EXPECT_EQ (editor->gainReductionReadout.getValueText(), dune::refresh::absentValueText());
-    EXPECT_EQ (editor->outputReadout.getValueText(), dune::refresh::absentValueText());
-    EXPECT_EQ (editor->historyCopies, 0);
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout").getValueText(), dune::refresh::absentValueText());
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getValueText(), dune::refresh::absentValueText());
+    EXPECT_EQ (editor->getHistoryCopies(), 0);
 
     feedSine (4, 0.5f);
     tick();
@@ -61,14 +61,14 @@ TEST_F (EditorRefreshTest, HistoryIsCopiedOnlyWhenTheWriteCountMoves)
 {
     feedSine (8, 0.5f);
     tick();
-    ASSERT_EQ (editor->historyCopies, 1);
+    ASSERT_EQ (editor->getHistoryCopies(), 1);
 
     tick (5);
-    EXPECT_EQ (editor->historyCopies, 1);
+    EXPECT_EQ (editor->getHistoryCopies(), 1);
 
     feedSine (2, 0.5f);
     tick();
-    EXPECT_EQ (editor->historyCopies, 2);
+    EXPECT_EQ (editor->getHistoryCopies(), 2);
 
     // The display gets the history oldest first: its newest column is the processor's latest.
     const auto snapshot = processor.getHistorySnapshot();
@@ -106,10 +106,10 @@ TEST_F (EditorRefreshTest, GainReductionJumpsToADipAndRecoversWithTheResponseTim
     feedSine (60, 0.5f);
     tick();
 
-    const float jumped = editor->grHeldDb;
+    const float jumped = editor->getTickMemory().grHeldDb;
     EXPECT_NEAR (jumped, -20.0f, 0.5f);
-    EXPECT_EQ (editor->gainReductionReadout.getValueText(), juce::String (jumped, 1) + " dB");
-    EXPECT_NEAR (editor->gainReductionReadout.getFraction(), -jumped / 48.0f, 1.0e-6f);
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout").getValueText(), juce::String (jumped, 1) + " dB");
+    EXPECT_NEAR (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout").getFraction(), -jumped / 48.0f, 1.0e-6f);
 
     // No new columns: the readout glides back towards 0 with a 900 ms time constant.
     const float k = kFor (900.0f);
@@ -118,14 +118,14 @@ TEST_F (EditorRefreshTest, GainReductionJumpsToADipAndRecoversWithTheResponseTim
     {
         tick();
         expected += (0.0f - expected) * (1.0f - k);
-        EXPECT_NEAR (editor->grHeldDb, expected, 1.0e-4f) << "tick " << i;
+        EXPECT_NEAR (editor->getTickMemory().grHeldDb, expected, 1.0e-4f) << "tick " << i;
     }
 
     // A slower response recovers less per tick.
-    const float before = editor->grHeldDb;
+    const float before = editor->getTickMemory().grHeldDb;
     processor.setGrResponseMs (3000.0f);
     tick();
-    EXPECT_NEAR (editor->grHeldDb, before * kFor (3000.0f), 1.0e-4f);
+    EXPECT_NEAR (editor->getTickMemory().grHeldDb, before * kFor (3000.0f), 1.0e-4f);
 }
 
 TEST_F (EditorRefreshTest, OutputReadoutShowsThePeakClampedToItsScale)
@@ -135,14 +135,14 @@ TEST_F (EditorRefreshTest, OutputReadoutShowsThePeakClampedToItsScale)
     feedConstant (0.5f, 4);
     tick();
     ASSERT_FLOAT_EQ (processor.getOutputPeak(), 0.5f);
-    EXPECT_EQ (editor->outputReadout.getValueText(), "-6.0 dB");
-    EXPECT_NEAR (editor->outputReadout.getFraction(), (60.0f + 20.0f * std::log10 (0.5f)) / 66.0f, 1.0e-5f);   // ≈ 54/66
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getValueText(), "-6.0 dB");
+    EXPECT_NEAR (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getFraction(), (60.0f + 20.0f * std::log10 (0.5f)) / 66.0f, 1.0e-5f);   // ≈ 54/66
 
     feedConstant (4.0f, 4);
     tick();
     ASSERT_FLOAT_EQ (processor.getOutputPeak(), 4.0f);
-    EXPECT_EQ (editor->outputReadout.getValueText(), "6.0 dB");
-    EXPECT_FLOAT_EQ (editor->outputReadout.getFraction(), 1.0f);
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getValueText(), "6.0 dB");
+    EXPECT_FLOAT_EQ (widget<embervault::gui::InfoReadout> (*editor, "outputReadout").getFraction(), 1.0f);
 
     // Falling again: the held value decays with the output response time instead of dropping.
     processor.setOutResponseMs (900.0f);
@@ -150,28 +150,28 @@ TEST_F (EditorRefreshTest, OutputReadoutShowsThePeakClampedToItsScale)
     tick();
     const float target = 20.0f * std::log10 (0.5f);
     const float held = 20.0f * std::log10 (4.0f) + (target - 20.0f * std::log10 (4.0f)) * (1.0f - kFor (900.0f));
-    EXPECT_NEAR (editor->outHeldDb, held, 1.0e-3f);
+    EXPECT_NEAR (editor->getTickMemory().outHeldDb, held, 1.0e-3f);
 }
 
 TEST_F (EditorRefreshTest, StatusChipShowsEventsBeforeTheTriggerSource)
 {
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "SYNC READY");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "SYNC READY");
 
     feedSine (2, 0.5f);
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "HOST SYNC");
-    EXPECT_EQ (editor->statusChip.getColour(), embervault::gui::Palette::accent);
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "HOST SYNC");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getColour(), embervault::gui::Palette::accent);
 
     setParam ("triggerMode", 1.0f);
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "MIDI TRIG");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "MIDI TRIG");
 
     // An oversized block: BUFFER SAFE for 59 ticks, over MIDI TRIG.
     feedSine (1, 0.5f, blockSize * 4);
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "BUFFER SAFE");
-    EXPECT_EQ (editor->statusChip.getColour(), embervault::gui::Palette::caution);
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "BUFFER SAFE");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getColour(), embervault::gui::Palette::caution);
 
     // A non-finite block on top: SIGNAL FIXED wins, for 89 ticks in all.
     auto broken = constantBlock (blockSize, 0.5f);
@@ -179,23 +179,23 @@ TEST_F (EditorRefreshTest, StatusChipShowsEventsBeforeTheTriggerSource)
     feed (broken);
 
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "SIGNAL FIXED");
-    EXPECT_EQ (editor->statusChip.getColour(), embervault::gui::Palette::alert);
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "SIGNAL FIXED");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getColour(), embervault::gui::Palette::alert);
     tick (88);
-    EXPECT_EQ (editor->statusChip.getText(), "SIGNAL FIXED");
-    EXPECT_EQ (editor->signalFixedTicks, 1);
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "SIGNAL FIXED");
+    EXPECT_EQ (editor->getTickMemory().signalFixedTicks, 1);
     tick();
-    EXPECT_NE (editor->statusChip.getText(), "SIGNAL FIXED");
-    EXPECT_EQ (editor->statusChip.getText(), "MIDI TRIG");   // BUFFER SAFE ran out meanwhile
+    EXPECT_NE (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "SIGNAL FIXED");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "MIDI TRIG");   // BUFFER SAFE ran out meanwhile
 }
 
 TEST_F (EditorRefreshTest, BufferSafeLastsFiftyNineTicks)
 {
     feedSine (1, 0.5f, blockSize * 3);
     tick (59);
-    EXPECT_EQ (editor->statusChip.getText(), "BUFFER SAFE");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "BUFFER SAFE");
     tick();
-    EXPECT_EQ (editor->statusChip.getText(), "HOST SYNC");
+    EXPECT_EQ (widget<embervault::gui::EmberStatusChip> (*editor, "statusChip").getText(), "HOST SYNC");
 }
 
 TEST_F (EditorRefreshTest, PresetBoxFollowsHostProgramChangesWithoutApplyingThemAgain)
@@ -206,8 +206,8 @@ TEST_F (EditorRefreshTest, PresetBoxFollowsHostProgramChangesWithoutApplyingThem
     setParam ("amount", 0.123f);
 
     tick();
-    EXPECT_EQ (editor->presetBox.getSelectedId(), program + 1);
-    EXPECT_EQ (editor->shownPreset, program);
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getSelectedId(), program + 1);
+    EXPECT_EQ (editor->getShownPreset(), program);
     EXPECT_NEAR (rawParam ("amount"), 0.123f, 1.0e-6f);
 }
 
@@ -218,12 +218,20 @@ TEST_F (EditorRefreshTest, KnobsShowTheirParametersValueTexts)
     setParam ("output", 0.0f);
     tick();
 
-    const auto knobs = editor->knobsInParameterOrder();
-    for (size_t i = 0; i < knobs.size(); ++i)
-        EXPECT_EQ (knobs[i]->valueLabel.getText(),
-                   processor.parameterTree.getParameter (dune::DuneEditor::knobParameterIds()[i])->getCurrentValueAsText());
+    int knobs = 0;
+    for (const auto& row : dune::controlTable())
+    {
+        if (! row.isKnob())
+            continue;
 
-    EXPECT_EQ (editor->lengthKnob.valueLabel.getText(), "1/16");
+        ASSERT_NE (editor->findKnob (row.parameterId), nullptr) << row.parameterId;
+        EXPECT_EQ (editor->findKnob (row.parameterId)->valueLabel.getText(),
+                   processor.parameterTree.getParameter (row.parameterId)->getCurrentValueAsText()) << row.parameterId;
+        ++knobs;
+    }
+    EXPECT_EQ (knobs, 11);
+
+    EXPECT_EQ (editor->findKnob ("length")->valueLabel.getText(), "1/16");
 }
 
 TEST_F (EditorRefreshTest, AmountChangeLightsTheDepthLabelForElevenTicks)
@@ -260,5 +268,5 @@ TEST_F (EditorRefreshTest, CycleTimingFollowsLengthAndTempoAndHoldsWhileSilent)
     EXPECT_FALSE (shown().idle);
     EXPECT_FLOAT_EQ (shown().cycleSeconds, 0.6f);
     EXPECT_EQ (shown().cyclePhase, phase);
-    EXPECT_EQ (editor->gainReductionReadout.getValueText(), dune::refresh::absentValueText());
+    EXPECT_EQ (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout").getValueText(), dune::refresh::absentValueText());
 }

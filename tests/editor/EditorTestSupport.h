@@ -8,6 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
+
+/** A widget of the editor by its role, as the type it is (see DuneEditor::findWidget). A missing
+    or mistyped widget fails the test that asked for it. */
+template <typename Widget>
+Widget& widget (const dune::DuneEditor& editor, const char* role)
+{
+    auto* found = dynamic_cast<Widget*> (editor.findWidget (role));
+    if (found == nullptr)
+        throw std::runtime_error (std::string ("the editor has no widget \"") + role + "\" of that type");
+    return *found;
+}
 
 // A real DuneProcessor with its real editor, fed audio through processBlock as a host would.
 struct EditorFixture : ::testing::Test

@@ -21,13 +21,13 @@ struct HoverHelpTest : EditorFixture
         return editor->getLocalPoint (&c, c.getLocalBounds().getCentre());
     }
 
-    dune::InfoBubble& bubble() { return *editor->infoBubble; }
+    dune::InfoBubble& bubble() { return widget<dune::InfoBubble> (*editor, "infoBubble"); }
 };
 } // namespace
 
 TEST_F (HoverHelpTest, ShowsTheTooltipBesideThePointer)
 {
-    const auto m = centreOf (editor->amountKnob.slider);
+    const auto m = centreOf (editor->findKnob ("amount")->slider);
     editor->updateHoverHelp (true, m);
 
     ASSERT_TRUE (bubble().isVisible());
@@ -50,7 +50,7 @@ TEST_F (HoverHelpTest, StaysInsideTheRightAndBottomEdges)
     EXPECT_EQ (bubble().getY(), right.y + 20);
 
     // Near the bottom: the bubble goes above the pointer, its bottom 10 px above it.
-    const auto bottom = centreOf (editor->triggerBox);
+    const auto bottom = centreOf (widget<juce::ComboBox> (*editor, "triggerBox"));
     editor->updateHoverHelp (true, bottom);
     ASSERT_TRUE (bubble().isVisible());
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::triggerTip);
@@ -60,7 +60,7 @@ TEST_F (HoverHelpTest, StaysInsideTheRightAndBottomEdges)
 
 TEST_F (HoverHelpTest, LongTextsWrapAndShortOnesKeepAMinimumWidth)
 {
-    editor->updateHoverHelp (true, centreOf (editor->invertButton));
+    editor->updateHoverHelp (true, centreOf (*editor->findSwitch ("invert")));
     ASSERT_EQ (bubble().getText(), dune::ControlTexts::invertTip);
     EXPECT_LE (bubble().getWidth(), 250);
     EXPECT_GT (bubble().getWidth(), 200);
@@ -79,12 +79,12 @@ TEST_F (HoverHelpTest, LongTextsWrapAndShortOnesKeepAMinimumWidth)
 TEST_F (HoverHelpTest, BlankFrameAndPassiveLabelsShowNothing)
 {
     const juce::Point<int> blankHeader { 700, 25 };
-    const auto overProductName = centreOf (editor->productLabel);
+    const auto overProductName = centreOf (widget<juce::Label> (*editor, "productLabel"));
     const juce::Point<int> outside { 950, 100 };
 
     for (auto m : { blankHeader, overProductName, outside })
     {
-        editor->updateHoverHelp (true, centreOf (editor->amountKnob.slider));
+        editor->updateHoverHelp (true, centreOf (editor->findKnob ("amount")->slider));
         ASSERT_TRUE (bubble().isVisible());
         editor->updateHoverHelp (true, m);
         EXPECT_FALSE (bubble().isVisible()) << m.toString();
@@ -93,7 +93,7 @@ TEST_F (HoverHelpTest, BlankFrameAndPassiveLabelsShowNothing)
 
 TEST_F (HoverHelpTest, TheBubbleDoesNotTakeTheMouseAndSitsAboveEverything)
 {
-    editor->updateHoverHelp (true, centreOf (editor->amountKnob.slider));
+    editor->updateHoverHelp (true, centreOf (editor->findKnob ("amount")->slider));
     ASSERT_TRUE (bubble().isVisible());
 
     // What lies under the bubble is still what the mouse reaches.
@@ -104,10 +104,10 @@ TEST_F (HoverHelpTest, TheBubbleDoesNotTakeTheMouseAndSitsAboveEverything)
 
 TEST_F (HoverHelpTest, SwitchesTextWhenThePointerCrossesIntoAnotherControl)
 {
-    editor->updateHoverHelp (true, centreOf (editor->mixKnob.slider));
+    editor->updateHoverHelp (true, centreOf (editor->findKnob ("mix")->slider));
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::mixTip);
-    editor->updateHoverHelp (true, centreOf (editor->bypassButton));
+    editor->updateHoverHelp (true, centreOf (*editor->findSwitch ("bypass")));
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::bypassTip);
-    editor->updateHoverHelp (true, centreOf (editor->gainReductionReadout));
+    editor->updateHoverHelp (true, centreOf (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout")));
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::gainReductionTip);
 }

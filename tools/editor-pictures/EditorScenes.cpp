@@ -152,15 +152,13 @@ juce::Array<juce::File> renderEditorScenes (const juce::File& folder)
         Session session (1.0f);
         write (session.snapshot(), "editor-closed.png");
 
-        session.editor->advancedButton.setToggleState (true, juce::dontSendNotification);
-        session.editor->toggleAdvanced();
+        session.editor->setAdvancedOpen (true);
         session.play (1, false);
         write (session.snapshot(), "editor-advanced.png");
-        session.editor->advancedButton.setToggleState (false, juce::dontSendNotification);
-        session.editor->toggleAdvanced();
+        session.editor->setAdvancedOpen (false);
 
         auto& e = *session.editor;
-        const auto overAmount = e.getLocalPoint (&e.amountKnob.slider, e.amountKnob.slider.getLocalBounds().getCentre());
+        const auto overAmount = e.getLocalPoint (&e.findKnob ("amount")->slider, e.findKnob ("amount")->slider.getLocalBounds().getCentre());
         e.updateHoverHelp (true, overAmount);
         write (session.snapshot(), "editor-hover.png");
         e.updateHoverHelp (false, overAmount);
