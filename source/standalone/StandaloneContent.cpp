@@ -61,7 +61,10 @@ StandaloneContent::StandaloneContent (juce::StandalonePluginHolder& holderToUse,
 
     if (editor != nullptr)
     {
-        // MERGE: if (auto* dune = dynamic_cast<DuneEditor*> (editor.get())) dune->setExtraCanvasHeight (TransportStrip::logicalHeight);
+        // The strip sits above the editor at the editor's scale: the fit to the display counts it.
+        if (auto* dune = dynamic_cast<DuneEditor*> (editor.get()))
+            dune->setExtraCanvasHeight (TransportStrip::logicalHeight);
+
         addAndMakeVisible (*editor);
         letButtonsLeaveTheKeyboard (*editor);
         editor->addComponentListener (this);
