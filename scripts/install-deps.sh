@@ -16,6 +16,7 @@ if [[ "${1:-}" == "--test" ]]; then
         libgtest-dev libgmock-dev libbenchmark-dev
         clang lld libclang-rt-14-dev     # sanitizer builds and the libFuzzer target
         xvfb xauth libxtst6              # GUI tests render under a virtual display; XTEST clicks
+        lv2-dev sordi lilv-utils         # LV2 schemas, sord_validate and lv2info check the LV2 bundle
     )
 fi
 

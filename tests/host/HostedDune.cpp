@@ -115,6 +115,23 @@ float normalisedFor (juce::AudioPluginInstance& plugin, const char* identifier, 
     return *value;
 }
 
+void deliverParameterChanges (juce::AudioPluginInstance& plugin, double sampleRate)
+{
+    plugin.prepareToPlay (sampleRate, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    // An LV2 plug-in hears the host's changes in the first block and answers in its output,
+    // which the host reads after the block; a VST3 has them all after the first.
+    for (int block = 0; block < 2; ++block)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+    }
+
+    plugin.releaseResources();
+}
+
 std::unique_ptr<juce::XmlElement> processorStateIn (const juce::MemoryBlock& projectData)
 {
     const auto project = juce::AudioProcessor::getXmlFromBinary (projectData.getData(), static_cast<int> (projectData.getSize()));
@@ -166,5 +183,31 @@ std::vector<std::pair<double, double>> windowedGainDb (const juce::AudioBuffer<f
     }
 
     return gains;
+}
+std::vector<BeatProfile> profileBeats (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds)
+{
+    std::vector<BeatProfile> profiles (static_cast<size_t> (beats));
+
+    for (const auto& [time, db] : gains)
+    {
+        const auto beat = static_cast<int> (time / beatSeconds);
+        const auto phase = time / beatSeconds - beat;
+
+        if (beat >= beats)
+            continue;
+
+        auto& profile = profiles[static_cast<size_t> (beat)];
+
+        if (db < profile.deepestDb)
+        {
+            profile.deepestDb = db;
+            profile.deepestAt = phase;
+        }
+
+        if (phase >= 0.9)
+            profile.tailDb = std::max (profile.tailDb, db);
+    }
+
+    return profiles;
 }
 } // namespace dune::host_test

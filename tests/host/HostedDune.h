@@ -28,6 +28,10 @@ juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugi
 /** The normalised value a plain value has for the parameter, converted by the plug-in. */
 float normalisedFor (juce::AudioPluginInstance& plugin, const char* identifier, const char* plainValue);
 
+/** Runs two short silent blocks so that host-side parameter changes reach the plug-in, and the
+    plug-in's answers reach the host, as they do in a DAW once playback or the audio engine runs. */
+void deliverParameterChanges (juce::AudioPluginInstance& plugin, double sampleRate = 48000.0);
+
 /** The processor state inside a hosted instance's saved project data: the VST3 host saves
     the component's and the controller's state; the component's begins with the
     processor's own binary XML ("PARAMETERS"). Null if the data does not hold it. */
@@ -41,4 +45,15 @@ double savedValue (const juce::XmlElement& state, const char* identifier);
 std::vector<std::pair<double, double>> windowedGainDb (const juce::AudioBuffer<float>& input,
                                                        const juce::AudioBuffer<float>& output,
                                                        double sampleRate);
+
+/** How the gain moves through one beat. */
+struct BeatProfile
+{
+    double deepestDb = 0.0;     // lowest gain in the beat
+    double deepestAt = 0.0;     // where, as a fraction of the beat
+    double tailDb = -100.0;     // highest gain in the beat's last tenth
+};
+
+/** The profile of each of the first `beats` beats, from windowed gains (windowedGainDb). */
+std::vector<BeatProfile> profileBeats (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds);
 } // namespace dune::host_test

@@ -32,18 +32,6 @@ const std::vector<std::pair<const char*, double>> savedPlainValues = {
     { "bypass", 0.0 }
 };
 
-/** Runs one short block so that host-side parameter changes reach the processor, as they
-    do in a DAW once playback or the audio engine runs. */
-void deliverParameterChanges (juce::AudioPluginInstance& plugin)
-{
-    plugin.prepareToPlay (sampleRate, 64);
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    plugin.processBlock (buffer, midi);
-    plugin.releaseResources();
-}
-
 juce::MemoryBlock saveProject (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock data;

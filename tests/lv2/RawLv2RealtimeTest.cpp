@@ -1,0 +1,139 @@
+// Real-time safety of the LV2 run: while a host calls the module's run() on its processing
+// thread, nothing on that thread may allocate or free heap memory, neither Dune's code nor
+// JUCE's LV2 client around it, whatever the run brings: parameter changes, note-ons, the
+// host's enabled switch, runs longer than announced.
+
+#include "RawLv2Host.h"
+#include "support/ThreadAllocations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+using namespace dune::lv2_test;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int announced = 512;
+
+// Run lengths cycle through these: full, one frame, odd, and longer than announced.
+constexpr uint32_t runLengths[] = { 512, 1, 100, 2048, 511, 37, 1500, 256 };
+
+struct Change
+{
+    const char* identifier;
+    float plain;
+    bool integer;
+};
+
+const Change changes[] = {
+    { "amount", 0.9f, false }, { "length", 1.0f, true }, { "attack", 0.6f, false }, { "hold", 0.3f, false },
+    { "curve", 0.0f, false }, { "groove", 0.2f, false }, { "mix", 0.5f, false }, { "output", -6.0f, false },
+    { "focus", 1.0f, false }, { "focusFreq", 300.0f, false }, { "offset", 20.0f, false }, { "autoGain", 1.0f, true },
+    { "delta", 1.0f, true }, { "invert", 1.0f, true }, { "bypass", 1.0f, true }, { "triggerMode", 1.0f, true },
+    { "amount", 0.3f, false }, { "length", 4.0f, true }, { "focus", 0.0f, false }, { "autoGain", 0.0f, true },
+    { "delta", 0.0f, true }, { "invert", 0.0f, true }, { "bypass", 0.0f, true }, { "triggerMode", 0.0f, true },
+};
+} // namespace
+
+TEST (RawLv2Realtime, theRunNeverAllocates)
+{
+    if (! thread_allocations::isActive())
+        GTEST_SKIP() << "the allocation counter is not in effect (sanitizer or valgrind owns the allocator)";
+
+    RawLv2Host host (sampleRate, announced);
+    ASSERT_TRUE (host.valid()) << host.error();
+
+    float enabled = 1.0f;
+    host.connectEnabledPort (&enabled);
+
+    // Map every URI the runs will use before the processing thread starts.
+    for (const auto& change : changes)
+        host.addParameterChange (0, change.identifier, change.plain, change.integer);
+
+    std::vector<float> left (4096), right (4096);
+    host.run (left.data(), right.data(), 64);
+
+    thread_allocations::Counts total;
+    std::string firstEvents;
+    int countedRuns = 0;
+
+    std::thread processing ([&]
+    {
+        for (int run = 0; run < 400; ++run)
+        {
+            const auto length = runLengths[static_cast<size_t> (run) % std::size (runLengths)];
+
+            // The host prepares the run outside the counted window.
+            for (uint32_t i = 0; i < length; ++i)
+                left[i] = right[i] = 0.3f * std::sin (0.02f * static_cast<float> (run * 512 + static_cast<int> (i)));
+
+            const auto& change = changes[static_cast<size_t> (run) % std::size (changes)];
+            host.addParameterChange (length / 2, change.identifier, change.plain, change.integer);
+
+            if (run % 3 == 0)
+            {
+                host.addNoteOn (0, 60);
+                host.addNoteOn (length - 1, 64);
+            }
+
+            if (run % 50 == 25)
+                enabled = enabled > 0.5f ? 0.0f : 1.0f;
+
+            host.prepareRun (left.data(), right.data());
+
+            if (run < 16)
+            {
+                host.runOnly (length); // warm-up: first-time work on the audio thread is allowed
+            }
+            else
+            {
+                thread_allocations::Counts counts;
+                {
+                    thread_allocations::Window window;
+                    host.runOnly (length);
+                    counts = window.counts();
+                }
+
+                if ((counts.allocations > 0 || counts.frees > 0) && firstEvents.empty())
+                    firstEvents = "run " + std::to_string (run) + ":\n" + thread_allocations::Window::describeRecordedEvents();
+
+                total.allocations += counts.allocations;
+                total.frees += counts.frees;
+                ++countedRuns;
+            }
+
+            host.finishRun();
+        }
+    });
+
+    processing.join();
+
+    EXPECT_EQ (countedRuns, 384);
+    EXPECT_EQ (total.allocations, 0) << firstEvents;
+    EXPECT_EQ (total.frees, 0) << firstEvents;
+}
+
+TEST (RawLv2Realtime, theCounterSeesAllocationsInsideTheModule)
+{
+    if (! thread_allocations::isActive())
+        GTEST_SKIP() << "the allocation counter is not in effect (sanitizer or valgrind owns the allocator)";
+
+    // Instantiating allocates inside the module (the processor, its parameters); the counter
+    // must see that, or a zero from the run would mean nothing.
+    RawLv2Host first (sampleRate, announced); // loads the module and JUCE inside it once
+    ASSERT_TRUE (first.valid()) << first.error();
+
+    thread_allocations::Counts counts;
+    {
+        thread_allocations::Window window;
+        RawLv2Host second (sampleRate, announced);
+        counts = window.counts();
+        ASSERT_TRUE (second.valid()) << second.error();
+    }
+
+    EXPECT_GT (counts.allocations, 100);
+    EXPECT_GT (thread_allocations::Window::recordedEventsFrom ("libDune.so"), 0);
+}
