@@ -1,9 +1,12 @@
 // Real-time safety of the LV2 run: while a host calls the module's run() on its processing
 // thread, nothing on that thread may allocate or free heap memory, neither Dune's code nor
-// JUCE's LV2 client around it, whatever the run brings: parameter changes, note-ons, the
-// host's enabled switch, runs longer than announced.
+// JUCE's LV2 client around it, whatever the run brings: parameter changes, note-ons, time
+// positions, the host's enabled switch, runs longer than announced. The raw host measures
+// the module's run() alone; through JUCE's LV2 host, the whole host block is measured.
 
+#include "HostedLv2.h"
 #include "RawLv2Host.h"
+#include "SimulatedTransport.h"
 #include "support/ThreadAllocations.h"
 
 #include <gtest/gtest.h>
@@ -136,4 +139,87 @@ TEST (RawLv2Realtime, theCounterSeesAllocationsInsideTheModule)
 
     EXPECT_GT (counts.allocations, 100);
     EXPECT_GT (thread_allocations::Window::recordedEventsFrom ("libDune.so"), 0);
+}
+
+TEST (Lv2HostedRealtime, processingThroughJucesLv2HostNeverAllocates)
+{
+    if (! thread_allocations::isActive())
+        GTEST_SKIP() << "the allocation counter is not in effect (sanitizer or valgrind owns the allocator)";
+
+    auto plugin = loadBuiltDuneLv2 (sampleRate, announced);
+    ASSERT_NE (plugin, nullptr);
+
+    std::vector<juce::AudioProcessorParameter*> swept;
+
+    for (const auto& change : changes)
+    {
+        swept.push_back (lv2Parameter (*plugin, change.identifier));
+        ASSERT_NE (swept.back(), nullptr) << change.identifier;
+    }
+
+    dune::render::SimulatedTransport transport (120.0, 0.0, true, sampleRate);
+    plugin->setPlayHead (&transport);
+    plugin->prepareToPlay (sampleRate, announced);
+
+    juce::AudioBuffer<float> audio (2, announced);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    thread_allocations::Counts total;
+    std::string firstEvents;
+
+    std::thread processing ([&]
+    {
+        constexpr int hostBlocks[] = { 512, 1, 100, 511, 37, 256 };
+
+        for (int block = 0; block < 300; ++block)
+        {
+            const auto length = hostBlocks[static_cast<size_t> (block) % std::size (hostBlocks)];
+
+            for (int i = 0; i < length; ++i)
+                audio.setSample (0, i, 0.3f * std::sin (0.02f * static_cast<float> (block * 512 + i)));
+
+            audio.copyFrom (1, 0, audio, 0, 0, length);
+            midi.clear();
+
+            if (block % 3 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), length / 2);
+
+            // Automation: a changed value is written into the next run's events.
+            swept[static_cast<size_t> (block) % swept.size()]->setValue (static_cast<float> (block % 7) / 6.0f);
+
+            if (block % 50 == 25)
+                transport.relocate (static_cast<double> (block));
+
+            juce::AudioBuffer<float> hostBlock (audio.getArrayOfWritePointers(), 2, length);
+
+            if (block < 16)
+            {
+                plugin->processBlock (hostBlock, midi);
+            }
+            else
+            {
+                thread_allocations::Counts counts;
+                {
+                    thread_allocations::Window window;
+                    plugin->processBlock (hostBlock, midi);
+                    counts = window.counts();
+                }
+
+                if ((counts.allocations > 0 || counts.frees > 0) && firstEvents.empty())
+                    firstEvents = "block " + std::to_string (block) + ":\n" + thread_allocations::Window::describeRecordedEvents();
+
+                total.allocations += counts.allocations;
+                total.frees += counts.frees;
+            }
+
+            transport.advance (length);
+        }
+    });
+
+    processing.join();
+    plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
+
+    EXPECT_EQ (total.allocations, 0) << firstEvents;
+    EXPECT_EQ (total.frees, 0) << firstEvents;
 }
