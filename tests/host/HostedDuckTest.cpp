@@ -40,16 +40,7 @@ TEST (HostedDuck, dipsOncePerBeatAt120BpmWithAPlayingTransport)
     const auto input = dune::render::makeTestSignal (sampleRate, bpm, bars);
     const auto output = renderAt120 (*plugin, input, 512);
 
-    const auto profiles = profileBeats (windowedGainDb (input, output, sampleRate), beats, beatSeconds);
-
-    for (int beat = 0; beat < beats; ++beat)
-    {
-        SCOPED_TRACE ("beat " + std::to_string (beat));
-        const auto& profile = profiles[static_cast<size_t> (beat)];
-        EXPECT_LT (profile.deepestDb, -4.0) << "Amount 50 % ducks by about 6 dB";
-        EXPECT_LT (profile.deepestAt, 0.3) << "the dip sits at the start of the beat";
-        EXPECT_GT (profile.tailDb, -1.0) << "and has recovered before the next one";
-    }
+    expectOneDipAtTheStartOfEachBeat (windowedGainDb (input, output, sampleRate), beats, beatSeconds);
 
     const auto summary = dune::render::summariseRender (input, output, sampleRate, bpm);
     EXPECT_EQ (summary.dips, beats);

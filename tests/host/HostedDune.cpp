@@ -184,30 +184,55 @@ std::vector<std::pair<double, double>> windowedGainDb (const juce::AudioBuffer<f
 
     return gains;
 }
-std::vector<BeatProfile> profileBeats (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds)
+
+namespace
 {
-    std::vector<BeatProfile> profiles (static_cast<size_t> (beats));
-
-    for (const auto& [time, db] : gains)
+    struct BeatProfile
     {
-        const auto beat = static_cast<int> (time / beatSeconds);
-        const auto phase = time / beatSeconds - beat;
+        double deepestDb = 0.0;     // lowest gain in the beat
+        double deepestAt = 0.0;     // where, as a fraction of the beat
+        double tailDb = -100.0;     // highest gain in the beat's last tenth
+    };
 
-        if (beat >= beats)
-            continue;
+    std::vector<BeatProfile> profileBeats (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds)
+    {
+        std::vector<BeatProfile> profiles (static_cast<size_t> (beats));
 
-        auto& profile = profiles[static_cast<size_t> (beat)];
-
-        if (db < profile.deepestDb)
+        for (const auto& [time, db] : gains)
         {
-            profile.deepestDb = db;
-            profile.deepestAt = phase;
+            const auto beat = static_cast<int> (time / beatSeconds);
+            const auto phase = time / beatSeconds - beat;
+
+            if (beat >= beats)
+                continue;
+
+            auto& profile = profiles[static_cast<size_t> (beat)];
+
+            if (db < profile.deepestDb)
+            {
+                profile.deepestDb = db;
+                profile.deepestAt = phase;
+            }
+
+            if (phase >= 0.9)
+                profile.tailDb = std::max (profile.tailDb, db);
         }
 
-        if (phase >= 0.9)
-            profile.tailDb = std::max (profile.tailDb, db);
+        return profiles;
     }
+} // namespace
 
-    return profiles;
+void expectOneDipAtTheStartOfEachBeat (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds)
+{
+    const auto profiles = profileBeats (gains, beats, beatSeconds);
+
+    for (int beat = 0; beat < beats; ++beat)
+    {
+        SCOPED_TRACE ("beat " + std::to_string (beat));
+        const auto& profile = profiles[static_cast<size_t> (beat)];
+        EXPECT_LT (profile.deepestDb, -4.0) << "Amount 50 % ducks by about 6 dB";
+        EXPECT_LT (profile.deepestAt, 0.3) << "the dip sits at the start of the beat";
+        EXPECT_GT (profile.tailDb, -1.0) << "and has recovered before the next one";
+    }
 }
 } // namespace dune::host_test

@@ -46,14 +46,9 @@ std::vector<std::pair<double, double>> windowedGainDb (const juce::AudioBuffer<f
                                                        const juce::AudioBuffer<float>& output,
                                                        double sampleRate);
 
-/** How the gain moves through one beat. */
-struct BeatProfile
-{
-    double deepestDb = 0.0;     // lowest gain in the beat
-    double deepestAt = 0.0;     // where, as a fraction of the beat
-    double tailDb = -100.0;     // highest gain in the beat's last tenth
-};
+/** Checks, for each of the first `beats` beats, that the windowed gains (windowedGainDb) dip
+    well below unity at the start of the beat and recover before the next one: the default
+    duck, on the host's grid. */
+void expectOneDipAtTheStartOfEachBeat (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds);
 
-/** The profile of each of the first `beats` beats, from windowed gains (windowedGainDb). */
-std::vector<BeatProfile> profileBeats (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds);
 } // namespace dune::host_test

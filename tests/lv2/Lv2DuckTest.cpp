@@ -44,17 +44,8 @@ TEST_P (Lv2Duck, dipsOncePerBeatOnTheHostsGrid)
     const auto rendered = dune::render::renderThrough (*plugin, input, settings);
     ASSERT_TRUE (rendered.error.isEmpty()) << rendered.error;
 
-    const auto profiles = dune::host_test::profileBeats (dune::host_test::windowedGainDb (input, rendered.output, sampleRate),
-                                                         beats, beatSeconds);
-
-    for (int beat = 0; beat < beats; ++beat)
-    {
-        SCOPED_TRACE ("beat " + std::to_string (beat));
-        const auto& profile = profiles[static_cast<size_t> (beat)];
-        EXPECT_LT (profile.deepestDb, -4.0) << "Amount 50 % ducks by about 6 dB";
-        EXPECT_LT (profile.deepestAt, 0.3) << "the dip sits at the start of the beat";
-        EXPECT_GT (profile.tailDb, -1.0) << "and has recovered before the next one";
-    }
+    dune::host_test::expectOneDipAtTheStartOfEachBeat (dune::host_test::windowedGainDb (input, rendered.output, sampleRate),
+                                                       beats, beatSeconds);
 
     EXPECT_EQ (dune::render::summariseRender (input, rendered.output, sampleRate, c.bpm).dips, beats);
 }

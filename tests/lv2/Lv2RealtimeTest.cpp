@@ -59,9 +59,7 @@ TEST (RawLv2Realtime, theRunNeverAllocates)
     std::vector<float> left (4096), right (4096);
     host.run (left.data(), right.data(), 64);
 
-    thread_allocations::Counts total;
-    std::string firstEvents;
-    int countedRuns = 0;
+    thread_allocations::Tally tally;
 
     std::thread processing ([&]
     {
@@ -93,19 +91,7 @@ TEST (RawLv2Realtime, theRunNeverAllocates)
             }
             else
             {
-                thread_allocations::Counts counts;
-                {
-                    thread_allocations::Window window;
-                    host.runOnly (length);
-                    counts = window.counts();
-                }
-
-                if ((counts.allocations > 0 || counts.frees > 0) && firstEvents.empty())
-                    firstEvents = "run " + std::to_string (run) + ":\n" + thread_allocations::Window::describeRecordedEvents();
-
-                total.allocations += counts.allocations;
-                total.frees += counts.frees;
-                ++countedRuns;
+                tally.measure ("run " + std::to_string (run), [&] { host.runOnly (length); });
             }
 
             host.finishRun();
@@ -114,9 +100,9 @@ TEST (RawLv2Realtime, theRunNeverAllocates)
 
     processing.join();
 
-    EXPECT_EQ (countedRuns, 384);
-    EXPECT_EQ (total.allocations, 0) << firstEvents;
-    EXPECT_EQ (total.frees, 0) << firstEvents;
+    EXPECT_EQ (tally.calls, 384);
+    EXPECT_EQ (tally.total.allocations, 0) << tally.firstEvents;
+    EXPECT_EQ (tally.total.frees, 0) << tally.firstEvents;
 }
 
 TEST (RawLv2Realtime, theCounterSeesAllocationsInsideTheModule)
@@ -164,8 +150,7 @@ TEST (Lv2HostedRealtime, processingThroughJucesLv2HostNeverAllocates)
     juce::AudioBuffer<float> audio (2, announced);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
-    thread_allocations::Counts total;
-    std::string firstEvents;
+    thread_allocations::Tally tally;
 
     std::thread processing ([&]
     {
@@ -198,18 +183,7 @@ TEST (Lv2HostedRealtime, processingThroughJucesLv2HostNeverAllocates)
             }
             else
             {
-                thread_allocations::Counts counts;
-                {
-                    thread_allocations::Window window;
-                    plugin->processBlock (hostBlock, midi);
-                    counts = window.counts();
-                }
-
-                if ((counts.allocations > 0 || counts.frees > 0) && firstEvents.empty())
-                    firstEvents = "block " + std::to_string (block) + ":\n" + thread_allocations::Window::describeRecordedEvents();
-
-                total.allocations += counts.allocations;
-                total.frees += counts.frees;
+                tally.measure ("block " + std::to_string (block), [&] { plugin->processBlock (hostBlock, midi); });
             }
 
             transport.advance (length);
@@ -220,6 +194,7 @@ TEST (Lv2HostedRealtime, processingThroughJucesLv2HostNeverAllocates)
     plugin->releaseResources();
     plugin->setPlayHead (nullptr);
 
-    EXPECT_EQ (total.allocations, 0) << firstEvents;
-    EXPECT_EQ (total.frees, 0) << firstEvents;
+    EXPECT_EQ (tally.calls, 284);
+    EXPECT_EQ (tally.total.allocations, 0) << tally.firstEvents;
+    EXPECT_EQ (tally.total.frees, 0) << tally.firstEvents;
 }

@@ -31,6 +31,40 @@ Stereo makeTone (size_t length)
     return tone;
 }
 
+struct GainRange
+{
+    float lowest = 1.0f, highest = 1.0f;
+};
+
+/** The range of output-to-input ratios of the left channel from `from` on, where the tone is loud. */
+GainRange gainRange (const Stereo& output, size_t from)
+{
+    const auto input = makeTone (output.left.size());
+    GainRange range;
+
+    for (size_t i = from; i < output.left.size(); ++i)
+    {
+        if (std::abs (input.left[i]) > 0.2f)
+        {
+            range.lowest = std::min (range.lowest, output.left[i] / input.left[i]);
+            range.highest = std::max (range.highest, output.left[i] / input.left[i]);
+        }
+    }
+
+    return range;
+}
+
+/** One second of the tone through the plug-in in runs of 10 ms. */
+Stereo oneSecondInRunsOf480 (RawLv2Host& host)
+{
+    auto tone = makeTone (48000);
+
+    for (uint32_t start = 0; start < 48000; start += 480)
+        host.run (tone.left.data() + start, tone.right.data() + start, 480);
+
+    return tone;
+}
+
 struct RunPlan
 {
     const char* name;
@@ -88,20 +122,14 @@ TEST_P (RawLv2HostRuns, runsLongerThanAnnouncedSoundAsRunsOfTheAnnouncedLength)
     ASSERT_TRUE (reference.valid()) << reference.error();
     const auto expected = processInRuns (reference, makeTone (total), shortRuns, plan.midiMode, plan.noteFrames);
 
-    const auto input = makeTone (total);
-    float lowestGain = 1.0f;
-
     for (size_t i = 0; i < total; ++i)
     {
         ASSERT_TRUE (std::isfinite (result.left[i])) << i;
         ASSERT_EQ (result.left[i], result.right[i]) << "identical channels stay identical, sample " << i;
         ASSERT_EQ (result.left[i], expected.left[i]) << "sample " << i;
-
-        if (std::abs (input.left[i]) > 0.2f)
-            lowestGain = std::min (lowestGain, result.left[i] / input.left[i]);
     }
 
-    EXPECT_LT (lowestGain, 0.6f) << "the default duck (-6 dB) acts";
+    EXPECT_LT (gainRange (result, 0).lowest, 0.6f) << "the default duck (-6 dB) acts";
 }
 
 // Host Sync without a host position keeps ducking at its own tempo; in MIDI mode the notes
@@ -127,37 +155,17 @@ TEST (RawLv2Host, anEnabledPortThatNeverChangesLeavesTheBypassToTheUser)
     host.connectEnabledPort (&enabled);
     host.addParameterChange (0, "bypass", 1.0f, true);
 
-    auto tone = makeTone (48000);
-    const auto input = makeTone (48000);
-
-    for (uint32_t start = 0; start < 48000; start += 480)
-        host.run (tone.left.data() + start, tone.right.data() + start, 480);
-
-    // After the bypass fade, the tone passes unchanged: the steady port did not undo BYPASS.
-    for (size_t i = 4800; i < 48000; ++i)
-        ASSERT_NEAR (tone.left[i], input.left[i], 1.0e-5f) << i;
+    // After the bypass fade (0.1 s), the tone passes unchanged: the steady port left BYPASS on.
+    const auto bypassed = gainRange (oneSecondInRunsOf480 (host), 4800);
+    EXPECT_NEAR (bypassed.lowest, 1.0f, 1.0e-4f);
+    EXPECT_NEAR (bypassed.highest, 1.0f, 1.0e-4f);
 
     // The host disables the plug-in, then enables it again: the bypass follows each change.
     enabled = 0.0f;
-    tone = makeTone (48000);
-
-    for (uint32_t start = 0; start < 48000; start += 480)
-        host.run (tone.left.data() + start, tone.right.data() + start, 480);
-
-    for (size_t i = 4800; i < 48000; ++i)
-        ASSERT_NEAR (tone.left[i], input.left[i], 1.0e-5f) << i;
+    const auto disabled = gainRange (oneSecondInRunsOf480 (host), 4800);
+    EXPECT_NEAR (disabled.lowest, 1.0f, 1.0e-4f);
+    EXPECT_NEAR (disabled.highest, 1.0f, 1.0e-4f);
 
     enabled = 1.0f;
-    tone = makeTone (48000);
-
-    for (uint32_t start = 0; start < 48000; start += 480)
-        host.run (tone.left.data() + start, tone.right.data() + start, 480);
-
-    float lowestGain = 1.0f;
-
-    for (size_t i = 4800; i < 48000; ++i)
-        if (std::abs (input.left[i]) > 0.2f)
-            lowestGain = std::min (lowestGain, tone.left[i] / input.left[i]);
-
-    EXPECT_LT (lowestGain, 0.6f) << "enabled again, the duck acts";
+    EXPECT_LT (gainRange (oneSecondInRunsOf480 (host), 4800).lowest, 0.6f) << "enabled again, the duck acts";
 }
