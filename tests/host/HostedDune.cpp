@@ -2,6 +2,7 @@
 
 #include "HostedParameters.h"
 #include "PluginLoader.h"
+#include "Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,19 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltDune (double sampleRate, int
     return std::move (loaded.instance);
 }
 
+void expectStereoEffectTakingMidiWithoutLatency (juce::AudioPluginInstance& plugin)
+{
+    EXPECT_EQ (plugin.getName(), "Dune");
+    EXPECT_TRUE (plugin.acceptsMidi());
+    EXPECT_FALSE (plugin.producesMidi());
+
+    plugin.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (plugin.getLatencySamples(), 0);
+    EXPECT_EQ (plugin.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin.getTotalNumOutputChannels(), 2);
+    plugin.releaseResources();
+}
+
 juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const char* identifier)
 {
     return render::findHostedParameter (plugin, identifier);
@@ -130,6 +144,25 @@ void deliverParameterChanges (juce::AudioPluginInstance& plugin, double sampleRa
     }
 
     plugin.releaseResources();
+}
+
+juce::MemoryBlock savedProject (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock data;
+    plugin.getStateInformation (data);
+    return data;
+}
+
+juce::AudioBuffer<float> renderPlaying (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
+{
+    render::RenderSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.blockSize = 480;
+    settings.bpm = 124.0;
+    settings.startPpq = 3.25;
+    auto result = render::renderThrough (plugin, input, settings);
+    EXPECT_TRUE (result.error.isEmpty()) << result.error;
+    return std::move (result.output);
 }
 
 std::unique_ptr<juce::XmlElement> processorStateIn (const juce::MemoryBlock& projectData)

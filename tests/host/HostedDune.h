@@ -22,6 +22,10 @@ std::unique_ptr<juce::PluginDescription> describeBuiltDune();
 /** A fresh hosted instance of the built bundle (null, with a test failure, if it does not load). */
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltDune (double sampleRate = 48000.0, int blockSize = 512);
 
+/** Checks what any host sees of Dune once loaded: its name, MIDI in and none out, two channels
+    in and out, and no latency once prepared. */
+void expectStereoEffectTakingMidiWithoutLatency (juce::AudioPluginInstance& plugin);
+
 /** The hosted parameter the plug-in created with this identifier (null if none). */
 juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const char* identifier);
 
@@ -31,6 +35,13 @@ float normalisedFor (juce::AudioPluginInstance& plugin, const char* identifier, 
 /** Runs two short silent blocks so that host-side parameter changes reach the plug-in, and the
     plug-in's answers reach the host, as they do in a DAW once playback or the audio engine runs. */
 void deliverParameterChanges (juce::AudioPluginInstance& plugin, double sampleRate = 48000.0);
+
+/** What a host saves for the instance in a project. */
+juce::MemoryBlock savedProject (juce::AudioPluginInstance& plugin);
+
+/** Renders `input` through the instance as a host playing at 124 bpm from a quarter past beat
+    3, in blocks of 480 samples at 48 kHz. */
+juce::AudioBuffer<float> renderPlaying (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input);
 
 /** The processor state inside a hosted instance's saved project data: the VST3 host saves
     the component's and the controller's state; the component's begins with the

@@ -103,15 +103,7 @@ TEST (Lv2Identity, acceptsMidiProducesNoneAndHasNoLatency)
     auto plugin = loadBuiltDuneLv2();
     ASSERT_NE (plugin, nullptr);
 
-    EXPECT_EQ (plugin->getName(), "Dune");
-    EXPECT_TRUE (plugin->acceptsMidi());
-    EXPECT_FALSE (plugin->producesMidi());
-
-    plugin->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (plugin->getLatencySamples(), 0);
-    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
-    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
-    plugin->releaseResources();
+    dune::host_test::expectStereoEffectTakingMidiWithoutLatency (*plugin);
 }
 
 TEST (Lv2Parameters, theSixteenWithTheVst3sNamesDefaultsAndTexts)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 
+using namespace dune::host_test;
 using namespace dune::lv2_test;
 
 namespace
@@ -34,29 +35,10 @@ const std::vector<std::pair<const char*, double>> vst3PlainValues = {
     { "bypass", 1.0 }
 };
 
-juce::MemoryBlock saveState (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock data;
-    plugin.getStateInformation (data);
-    return data;
-}
-
 double savedLv2Value (juce::AudioPluginInstance& plugin, const char* identifier)
 {
-    const auto state = processorStateInLv2 (saveState (plugin));
-    return state != nullptr ? dune::host_test::savedValue (*state, identifier) : std::numeric_limits<double>::quiet_NaN();
-}
-
-juce::AudioBuffer<float> renderOneBar (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
-{
-    dune::render::RenderSettings settings;
-    settings.sampleRate = sampleRate;
-    settings.blockSize = 480;
-    settings.bpm = 124.0;
-    settings.startPpq = 3.25;
-    auto result = dune::render::renderThrough (plugin, input, settings);
-    EXPECT_TRUE (result.error.isEmpty()) << result.error;
-    return std::move (result.output);
+    const auto state = processorStateInLv2 (savedProject (plugin));
+    return state != nullptr ? savedValue (*state, identifier) : std::numeric_limits<double>::quiet_NaN();
 }
 
 /** The largest gain change (dB) the plug-in made after its first 0.1 s (the bypass fade). */
@@ -64,7 +46,7 @@ double largestGainChangeAfterFade (const juce::AudioBuffer<float>& input, const 
 {
     double largest = 0.0;
 
-    for (const auto& [time, db] : dune::host_test::windowedGainDb (input, output, sampleRate))
+    for (const auto& [time, db] : windowedGainDb (input, output, sampleRate))
         if (time > 0.1)
             largest = std::max (largest, std::abs (db));
 
@@ -74,30 +56,30 @@ double largestGainChangeAfterFade (const juce::AudioBuffer<float>& input, const 
 
 TEST (Lv2State, aVst3StateOpensInTheLv2WithEveryValueBypassIncluded)
 {
-    auto vst3 = dune::host_test::loadBuiltDune (sampleRate, 512);
+    auto vst3 = loadBuiltDune (sampleRate, 512);
     auto lv2 = loadBuiltDuneLv2 (sampleRate, 512);
     ASSERT_NE (vst3, nullptr);
     ASSERT_NE (lv2, nullptr);
 
     ASSERT_TRUE (dune::render::applySettings (*vst3, vst3Settings).isEmpty());
-    dune::host_test::deliverParameterChanges (*vst3, sampleRate);
-    const auto vst3State = dune::host_test::processorStateIn (saveState (*vst3));
+    deliverParameterChanges (*vst3, sampleRate);
+    const auto vst3State = processorStateIn (savedProject (*vst3));
     ASSERT_NE (vst3State, nullptr);
 
     juce::MemoryBlock processorState;
     juce::AudioProcessor::copyXmlToBinary (*vst3State, processorState);
-    const auto lv2Session = withProcessorState (saveState (*lv2), processorState);
+    const auto lv2Session = withProcessorState (savedProject (*lv2), processorState);
     lv2->setStateInformation (lv2Session.getData(), static_cast<int> (lv2Session.getSize()));
-    dune::host_test::deliverParameterChanges (*lv2);
+    deliverParameterChanges (*lv2);
 
-    const auto lv2State = processorStateInLv2 (saveState (*lv2));
+    const auto lv2State = processorStateInLv2 (savedProject (*lv2));
     ASSERT_NE (lv2State, nullptr);
 
     for (const auto& [identifier, plain] : vst3PlainValues)
     {
         SCOPED_TRACE (identifier);
-        EXPECT_NEAR (dune::host_test::savedValue (*vst3State, identifier), plain, 1.0e-4) << "the VST3 saved it";
-        EXPECT_NEAR (dune::host_test::savedValue (*lv2State, identifier), plain, 1.0e-4) << "the LV2 restored it";
+        EXPECT_NEAR (savedValue (*vst3State, identifier), plain, 1.0e-4) << "the VST3 saved it";
+        EXPECT_NEAR (savedValue (*lv2State, identifier), plain, 1.0e-4) << "the LV2 restored it";
     }
 
     // The host hears the restored switches from the plug-in.
@@ -106,7 +88,7 @@ TEST (Lv2State, aVst3StateOpensInTheLv2WithEveryValueBypassIncluded)
 
     // And the restored bypass holds while audio runs: the input passes unchanged.
     const auto input = dune::render::makeTestSignal (sampleRate, 124.0, 1);
-    EXPECT_LT (largestGainChangeAfterFade (input, renderOneBar (*lv2, input)), 0.05);
+    EXPECT_LT (largestGainChangeAfterFade (input, renderPlaying (*lv2, input)), 0.05);
     EXPECT_EQ (savedLv2Value (*lv2, "bypass"), 1.0);
 }
 
@@ -123,16 +105,16 @@ TEST (Lv2State, whatTheHostSavesRestoresExactlyInAFreshInstance)
     for (const auto& [identifier, normalised] : changes)
         lv2Parameter (*original, identifier)->setValueNotifyingHost (normalised);
 
-    dune::host_test::deliverParameterChanges (*original);
-    const auto saved = saveState (*original);
+    deliverParameterChanges (*original);
+    const auto saved = savedProject (*original);
 
     auto restored = loadBuiltDuneLv2 (sampleRate, 512);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    dune::host_test::deliverParameterChanges (*restored);
+    deliverParameterChanges (*restored);
 
     const auto before = processorStateInLv2 (saved);
-    const auto after = processorStateInLv2 (saveState (*restored));
+    const auto after = processorStateInLv2 (savedProject (*restored));
     ASSERT_NE (before, nullptr);
     ASSERT_NE (after, nullptr);
     EXPECT_TRUE (after->isEquivalentTo (before.get(), false)) << after->toString() << "\nwas\n" << before->toString();
@@ -141,8 +123,8 @@ TEST (Lv2State, whatTheHostSavesRestoresExactlyInAFreshInstance)
         EXPECT_NEAR (lv2Parameter (*restored, identifier)->getValue(), normalised, 1.0e-4f) << identifier;
 
     const auto input = dune::render::makeTestSignal (sampleRate, 124.0, 2);
-    const auto first = renderOneBar (*original, input);
-    const auto second = renderOneBar (*restored, input);
+    const auto first = renderPlaying (*original, input);
+    const auto second = renderPlaying (*restored, input);
 
     for (int channel = 0; channel < input.getNumChannels(); ++channel)
         for (int i = 0; i < input.getNumSamples(); ++i)
@@ -158,7 +140,7 @@ TEST (Lv2Bypass, theUsersBypassStaysSetWhileTheHostRuns)
     lv2Parameter (*plugin, "bypass")->setValueNotifyingHost (1.0f);
 
     const auto input = dune::render::makeTestSignal (sampleRate, 124.0, 2);
-    EXPECT_LT (largestGainChangeAfterFade (input, renderOneBar (*plugin, input)), 0.05) << "the input passes unchanged";
+    EXPECT_LT (largestGainChangeAfterFade (input, renderPlaying (*plugin, input)), 0.05) << "the input passes unchanged";
     EXPECT_EQ (lv2Parameter (*plugin, "bypass")->getValue(), 1.0f);
     EXPECT_EQ (savedLv2Value (*plugin, "bypass"), 1.0);
 }
