@@ -8,13 +8,15 @@
 # Usage: check-bundle-turtle.sh <path to Dune.lv2> <plug-in URI>
 set -euo pipefail
 
-bundle="$1"
+bundle=$(realpath "$1")    # lilv takes absolute paths only
 uri="$2"
 failures=0
 
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-schemas=$(find /usr/lib/lv2 -path '*/Dune.lv2' -prune -o -name '*.ttl' -print | sort)
+# The schemas lv2-dev installs, and nothing else there: other bundles in /usr/lib/lv2 (Dune's
+# own, once installed, or other plug-ins) are not ours to validate.
+schemas=$(dpkg -L lv2-dev 2>/dev/null | grep '^/usr/lib/lv2/.*\.ttl$' | sort || true)
 [[ -n "$schemas" ]] || { echo "FAIL: no LV2 schemas in /usr/lib/lv2 (install lv2-dev)"; exit 1; }
 
 # shellcheck disable=SC2086   # one argument per schema file
