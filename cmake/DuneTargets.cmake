@@ -29,9 +29,9 @@ function(dune_use_shared_code target)
     dune_apply_common_options(${target})
 endfunction()
 
-# A separate JUCE build that can host VST3 plug-ins, for the command-line host and
+# A separate JUCE build that can host VST3 and LV2 plug-ins, for the command-line host and
 # the host-level tests. It never links the Dune shared code: those programs load
-# the built Dune.vst3 bundle the way a DAW does.
+# the built Dune.vst3 and Dune.lv2 bundles the way a DAW does.
 function(dune_add_vst3_host_library name)
     add_library(${name} STATIC "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
     target_link_libraries(${name}
@@ -45,6 +45,7 @@ function(dune_add_vst3_host_library name)
     target_compile_definitions(${name} PUBLIC
         ${DUNE_JUCE_DEFINITIONS}
         JUCE_PLUGINHOST_VST3=1
+        $<$<PLATFORM_ID:Linux>:JUCE_PLUGINHOST_LV2=1>   # JUCE builds its own copy of lilv
         JUCE_STANDALONE_APPLICATION=1
         JUCE_MODAL_LOOPS_PERMITTED=1)
     _juce_add_standard_defs(${name})

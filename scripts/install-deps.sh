@@ -18,6 +18,7 @@ if [[ "${1:-}" == "--test" ]]; then
         clang lld libclang-rt-14-dev     # sanitizer builds and the libFuzzer target
         xvfb xauth libxtst6              # GUI tests render under a virtual display; XTEST clicks
         jackd2                           # the standalone app's end-to-end test runs a JACK server
+        lv2-dev sordi lilv-utils         # LV2 schemas, sord_validate and lv2info check the LV2 bundle
     )
 fi
 

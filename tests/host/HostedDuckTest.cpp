@@ -17,40 +17,6 @@ constexpr double sampleRate = 48000.0;
 constexpr double bpm = 120.0;
 constexpr double beatSeconds = 60.0 / bpm;
 
-struct BeatProfile
-{
-    double deepestDb = 0.0;     // lowest gain in the beat
-    double deepestAt = 0.0;     // where, as a fraction of the beat
-    double tailDb = -100.0;     // highest gain in the beat's last tenth
-};
-
-std::vector<BeatProfile> profileBeats (const std::vector<std::pair<double, double>>& gains, int beats)
-{
-    std::vector<BeatProfile> profiles (static_cast<size_t> (beats));
-
-    for (const auto& [time, db] : gains)
-    {
-        const auto beat = static_cast<int> (time / beatSeconds);
-        const auto phase = time / beatSeconds - beat;
-
-        if (beat >= beats)
-            continue;
-
-        auto& profile = profiles[static_cast<size_t> (beat)];
-
-        if (db < profile.deepestDb)
-        {
-            profile.deepestDb = db;
-            profile.deepestAt = phase;
-        }
-
-        if (phase >= 0.9)
-            profile.tailDb = std::max (profile.tailDb, db);
-    }
-
-    return profiles;
-}
-
 juce::AudioBuffer<float> renderAt120 (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
                                       int blockSize, bool playing = true)
 {
@@ -74,16 +40,7 @@ TEST (HostedDuck, dipsOncePerBeatAt120BpmWithAPlayingTransport)
     const auto input = dune::render::makeTestSignal (sampleRate, bpm, bars);
     const auto output = renderAt120 (*plugin, input, 512);
 
-    const auto profiles = profileBeats (windowedGainDb (input, output, sampleRate), beats);
-
-    for (int beat = 0; beat < beats; ++beat)
-    {
-        SCOPED_TRACE ("beat " + std::to_string (beat));
-        const auto& profile = profiles[static_cast<size_t> (beat)];
-        EXPECT_LT (profile.deepestDb, -4.0) << "Amount 50 % ducks by about 6 dB";
-        EXPECT_LT (profile.deepestAt, 0.3) << "the dip sits at the start of the beat";
-        EXPECT_GT (profile.tailDb, -1.0) << "and has recovered before the next one";
-    }
+    expectOneDipAtTheStartOfEachBeat (windowedGainDb (input, output, sampleRate), beats, beatSeconds);
 
     const auto summary = dune::render::summariseRender (input, output, sampleRate, bpm);
     EXPECT_EQ (summary.dips, beats);

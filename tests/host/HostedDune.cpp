@@ -2,6 +2,7 @@
 
 #include "HostedParameters.h"
 #include "PluginLoader.h"
+#include "Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,19 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltDune (double sampleRate, int
     return std::move (loaded.instance);
 }
 
+void expectStereoEffectTakingMidiWithoutLatency (juce::AudioPluginInstance& plugin)
+{
+    EXPECT_EQ (plugin.getName(), "Dune");
+    EXPECT_TRUE (plugin.acceptsMidi());
+    EXPECT_FALSE (plugin.producesMidi());
+
+    plugin.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (plugin.getLatencySamples(), 0);
+    EXPECT_EQ (plugin.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin.getTotalNumOutputChannels(), 2);
+    plugin.releaseResources();
+}
+
 juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const char* identifier)
 {
     return render::findHostedParameter (plugin, identifier);
@@ -113,6 +127,42 @@ float normalisedFor (juce::AudioPluginInstance& plugin, const char* identifier, 
     }
 
     return *value;
+}
+
+void deliverParameterChanges (juce::AudioPluginInstance& plugin, double sampleRate)
+{
+    plugin.prepareToPlay (sampleRate, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    // An LV2 plug-in hears the host's changes in the first block and answers in its output,
+    // which the host reads after the block; a VST3 has them all after the first.
+    for (int block = 0; block < 2; ++block)
+    {
+        buffer.clear();
+        plugin.processBlock (buffer, midi);
+    }
+
+    plugin.releaseResources();
+}
+
+juce::MemoryBlock savedProject (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock data;
+    plugin.getStateInformation (data);
+    return data;
+}
+
+juce::AudioBuffer<float> renderPlaying (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
+{
+    render::RenderSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.blockSize = 480;
+    settings.bpm = 124.0;
+    settings.startPpq = 3.25;
+    auto result = render::renderThrough (plugin, input, settings);
+    EXPECT_TRUE (result.error.isEmpty()) << result.error;
+    return std::move (result.output);
 }
 
 std::unique_ptr<juce::XmlElement> processorStateIn (const juce::MemoryBlock& projectData)
@@ -166,5 +216,56 @@ std::vector<std::pair<double, double>> windowedGainDb (const juce::AudioBuffer<f
     }
 
     return gains;
+}
+
+namespace
+{
+    struct BeatProfile
+    {
+        double deepestDb = 0.0;     // lowest gain in the beat
+        double deepestAt = 0.0;     // where, as a fraction of the beat
+        double tailDb = -100.0;     // highest gain in the beat's last tenth
+    };
+
+    std::vector<BeatProfile> profileBeats (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds)
+    {
+        std::vector<BeatProfile> profiles (static_cast<size_t> (beats));
+
+        for (const auto& [time, db] : gains)
+        {
+            const auto beat = static_cast<int> (time / beatSeconds);
+            const auto phase = time / beatSeconds - beat;
+
+            if (beat >= beats)
+                continue;
+
+            auto& profile = profiles[static_cast<size_t> (beat)];
+
+            if (db < profile.deepestDb)
+            {
+                profile.deepestDb = db;
+                profile.deepestAt = phase;
+            }
+
+            if (phase >= 0.9)
+                profile.tailDb = std::max (profile.tailDb, db);
+        }
+
+        return profiles;
+    }
+} // namespace
+
+void expectOneDipAtTheStartOfEachBeat (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds)
+{
+    const auto profiles = profileBeats (gains, beats, beatSeconds);
+
+    for (int beat = 0; beat < beats; ++beat)
+    {
+        SCOPED_TRACE ("beat " + std::to_string (beat));
+        const auto& profile = profiles[static_cast<size_t> (beat)];
+        EXPECT_LT (profile.deepestDb, -4.0) << "Amount 50 % ducks by about 6 dB";
+        EXPECT_LT (profile.deepestAt, 0.3) << "the dip sits at the start of the beat";
+        EXPECT_GT (profile.tailDb, -1.0) << "and has recovered before the next one";
+    }
 }
 } // namespace dune::host_test

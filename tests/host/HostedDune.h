@@ -22,11 +22,26 @@ std::unique_ptr<juce::PluginDescription> describeBuiltDune();
 /** A fresh hosted instance of the built bundle (null, with a test failure, if it does not load). */
 std::unique_ptr<juce::AudioPluginInstance> loadBuiltDune (double sampleRate = 48000.0, int blockSize = 512);
 
+/** Checks what any host sees of Dune once loaded: its name, MIDI in and none out, two channels
+    in and out, and no latency once prepared. */
+void expectStereoEffectTakingMidiWithoutLatency (juce::AudioPluginInstance& plugin);
+
 /** The hosted parameter the plug-in created with this identifier (null if none). */
 juce::AudioProcessorParameter* hostedParameter (juce::AudioPluginInstance& plugin, const char* identifier);
 
 /** The normalised value a plain value has for the parameter, converted by the plug-in. */
 float normalisedFor (juce::AudioPluginInstance& plugin, const char* identifier, const char* plainValue);
+
+/** Runs two short silent blocks so that host-side parameter changes reach the plug-in, and the
+    plug-in's answers reach the host, as they do in a DAW once playback or the audio engine runs. */
+void deliverParameterChanges (juce::AudioPluginInstance& plugin, double sampleRate = 48000.0);
+
+/** What a host saves for the instance in a project. */
+juce::MemoryBlock savedProject (juce::AudioPluginInstance& plugin);
+
+/** Renders `input` through the instance as a host playing at 124 bpm from a quarter past beat
+    3, in blocks of 480 samples at 48 kHz. */
+juce::AudioBuffer<float> renderPlaying (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input);
 
 /** The processor state inside a hosted instance's saved project data: the VST3 host saves
     the component's and the controller's state; the component's begins with the
@@ -41,4 +56,10 @@ double savedValue (const juce::XmlElement& state, const char* identifier);
 std::vector<std::pair<double, double>> windowedGainDb (const juce::AudioBuffer<float>& input,
                                                        const juce::AudioBuffer<float>& output,
                                                        double sampleRate);
+
+/** Checks, for each of the first `beats` beats, that the windowed gains (windowedGainDb) dip
+    well below unity at the start of the beat and recover before the next one: the default
+    duck, on the host's grid. */
+void expectOneDipAtTheStartOfEachBeat (const std::vector<std::pair<double, double>>& gains, int beats, double beatSeconds);
+
 } // namespace dune::host_test

@@ -2,6 +2,7 @@
 // editor put in a real window under Xvfb, clicked through the X server, and closed while audio
 // runs on another thread.
 
+#include "HostedAudioThread.h"
 #include "HostedDune.h"
 #include "support/DesktopWindows.h"
 
@@ -17,44 +18,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
-
-/** Keeps calling the plug-in's processBlock on a thread of its own, like a host's audio thread. */
-class AudioThread
-{
-public:
-    explicit AudioThread (juce::AudioPluginInstance& p) : plugin (p)
-    {
-        worker = std::thread ([this] {
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            float phase = 0.0f;
-
-            while (! stopping.load())
-            {
-                for (int i = 0; i < blockSize; ++i, phase += 0.03f)
-                    for (int ch = 0; ch < 2; ++ch)
-                        buffer.setSample (ch, i, 0.4f * std::sin (phase));
-
-                plugin.processBlock (buffer, midi);
-                ++blocks;
-                std::this_thread::sleep_for (std::chrono::milliseconds (2));
-            }
-        });
-    }
-
-    ~AudioThread()
-    {
-        stopping = true;
-        worker.join();
-    }
-
-    std::atomic<int> blocks { 0 };
-
-private:
-    juce::AudioPluginInstance& plugin;
-    std::atomic<bool> stopping { false };
-    std::thread worker;
-};
 
 /** Opens the hosted editor in a window of its own and waits until the plug-in's view is in it. */
 std::unique_ptr<juce::AudioProcessorEditor> openEditor (juce::AudioPluginInstance& plugin)

@@ -97,8 +97,7 @@ TEST_P (HostedRealtime, processingThreadNeverAllocates)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    thread_allocations::Counts total;
-    std::string firstEvents;
+    thread_allocations::Tally tally;
 
     // The host's processing thread: a thread of its own, as in a DAW, while this thread
     // stays the message thread.
@@ -150,18 +149,7 @@ TEST_P (HostedRealtime, processingThreadNeverAllocates)
             }
             else
             {
-                thread_allocations::Counts counts;
-                {
-                    thread_allocations::Window window;
-                    plugin->processBlock (hostBlock, midi);
-                    counts = window.counts();
-                }
-
-                if ((counts.allocations > 0 || counts.frees > 0) && firstEvents.empty())
-                    firstEvents = "block " + std::to_string (block) + ":\n" + thread_allocations::Window::describeRecordedEvents();
-
-                total.allocations += counts.allocations;
-                total.frees += counts.frees;
+                tally.measure ("block " + std::to_string (block), [&] { plugin->processBlock (hostBlock, midi); });
             }
 
             transport.advance (length);
@@ -172,8 +160,9 @@ TEST_P (HostedRealtime, processingThreadNeverAllocates)
     plugin->releaseResources();
     plugin->setPlayHead (nullptr);
 
-    EXPECT_EQ (total.allocations, 0) << firstEvents;
-    EXPECT_EQ (total.frees, 0) << firstEvents;
+    EXPECT_EQ (tally.calls, countedBlocks);
+    EXPECT_EQ (tally.total.allocations, 0) << tally.firstEvents;
+    EXPECT_EQ (tally.total.frees, 0) << tally.firstEvents;
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HostedRealtime, ::testing::Values (

@@ -32,37 +32,6 @@ const std::vector<std::pair<const char*, double>> savedPlainValues = {
     { "bypass", 0.0 }
 };
 
-/** Runs one short block so that host-side parameter changes reach the processor, as they
-    do in a DAW once playback or the audio engine runs. */
-void deliverParameterChanges (juce::AudioPluginInstance& plugin)
-{
-    plugin.prepareToPlay (sampleRate, 64);
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    plugin.processBlock (buffer, midi);
-    plugin.releaseResources();
-}
-
-juce::MemoryBlock saveProject (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock data;
-    plugin.getStateInformation (data);
-    return data;
-}
-
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input)
-{
-    dune::render::RenderSettings settings;
-    settings.sampleRate = sampleRate;
-    settings.blockSize = 480;
-    settings.bpm = 124.0;
-    settings.startPpq = 3.25;
-    auto result = dune::render::renderThrough (plugin, input, settings);
-    EXPECT_TRUE (result.error.isEmpty()) << result.error;
-    return std::move (result.output);
-}
-
 float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     float largest = 0.0f;
@@ -82,7 +51,7 @@ TEST (HostedState, aSavedProjectRestoresEveryParameterInAFreshInstance)
     ASSERT_TRUE (dune::render::applySettings (*original, changedSettings).isEmpty());
     deliverParameterChanges (*original);
 
-    const auto project = saveProject (*original);
+    const auto project = savedProject (*original);
     const auto savedState = processorStateIn (project);
     ASSERT_NE (savedState, nullptr) << "the project data holds the processor's state";
     EXPECT_EQ (savedState->getTagName(), "PARAMETERS");
@@ -95,7 +64,7 @@ TEST (HostedState, aSavedProjectRestoresEveryParameterInAFreshInstance)
     restored->setStateInformation (project.getData(), static_cast<int> (project.getSize()));
 
     // A second save from the restored instance carries the same values and settings.
-    const auto resavedState = processorStateIn (saveProject (*restored));
+    const auto resavedState = processorStateIn (savedProject (*restored));
     ASSERT_NE (resavedState, nullptr);
 
     for (const auto& [id, value] : savedPlainValues)
@@ -115,17 +84,17 @@ TEST (HostedState, aRestoredInstanceSoundsLikeTheOneThatWasSaved)
     auto original = loadBuiltDune (sampleRate, 480);
     ASSERT_NE (original, nullptr);
     ASSERT_TRUE (dune::render::applySettings (*original, changedSettings).isEmpty());
-    const auto originalOutput = render (*original, input);
-    const auto project = saveProject (*original);
+    const auto originalOutput = renderPlaying (*original, input);
+    const auto project = savedProject (*original);
 
     auto restored = loadBuiltDune (sampleRate, 480);
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (project.getData(), static_cast<int> (project.getSize()));
-    const auto restoredOutput = render (*restored, input);
+    const auto restoredOutput = renderPlaying (*restored, input);
 
     auto untouched = loadBuiltDune (sampleRate, 480);
     ASSERT_NE (untouched, nullptr);
-    const auto defaultOutput = render (*untouched, input);
+    const auto defaultOutput = renderPlaying (*untouched, input);
 
     EXPECT_LT (largestDifference (restoredOutput, originalOutput), 1.0e-5f);
     EXPECT_GT (largestDifference (defaultOutput, originalOutput), 0.05f) << "the saved settings change the sound";
@@ -154,7 +123,7 @@ TEST (HostedState, foreignProjectDataLeavesTheInstanceWorking)
     juce::AudioProcessor::copyXmlToBinary (foreign, foreignProject);
     plugin->setStateInformation (foreignProject.getData(), static_cast<int> (foreignProject.getSize()));
 
-    const auto state = processorStateIn (saveProject (*plugin));
+    const auto state = processorStateIn (savedProject (*plugin));
     ASSERT_NE (state, nullptr);
     EXPECT_NEAR (savedValue (*state, "amount"), 0.7, 1.0e-4) << "unreadable state is ignored";
 }

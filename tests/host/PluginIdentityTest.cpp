@@ -84,15 +84,10 @@ TEST (HostedIdentity, acceptsMidiProducesNoneAndHasNoLatencyOrTail)
     auto plugin = loadBuiltDune();
     ASSERT_NE (plugin, nullptr);
 
-    EXPECT_EQ (plugin->getName(), "Dune");
-    EXPECT_TRUE (plugin->acceptsMidi());
-    EXPECT_FALSE (plugin->producesMidi());
+    expectStereoEffectTakingMidiWithoutLatency (*plugin);
 
     plugin->prepareToPlay (48000.0, 512);
-    EXPECT_EQ (plugin->getLatencySamples(), 0);
     EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
-    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
-    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     plugin->releaseResources();
 }
 

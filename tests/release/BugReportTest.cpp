@@ -23,7 +23,7 @@ int countOccurrences (const juce::String& text, const juce::String& part)
     return count;
 }
 
-TEST (FormatName, NamesVst3AudioUnitAndTheStandaloneAppOnly)
+TEST (FormatName, NamesVst3AudioUnitLv2AndTheStandaloneAppOnly)
 {
     const std::pair<WrapperType, const char*> cases[] = {
         { juce::AudioProcessor::wrapperType_VST3,       "VST3" },
@@ -32,7 +32,7 @@ TEST (FormatName, NamesVst3AudioUnitAndTheStandaloneAppOnly)
         { juce::AudioProcessor::wrapperType_Standalone, "Standalone" },
         { juce::AudioProcessor::wrapperType_VST,        "Format unavailable" },
         { juce::AudioProcessor::wrapperType_AudioUnitv3, "Format unavailable" },
-        { juce::AudioProcessor::wrapperType_LV2,        "Format unavailable" },
+        { juce::AudioProcessor::wrapperType_LV2,        "LV2" },
     };
 
     for (const auto& [type, expected] : cases)

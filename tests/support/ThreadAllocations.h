@@ -45,4 +45,32 @@ public:
 private:
     Counts start;
 };
+
+/** Adds up what a series of measured calls on one thread allocate and free, and keeps the
+    call stacks of the first call that did, labelled, for the failure message. */
+class Tally
+{
+public:
+    template <typename Call>
+    void measure (const std::string& label, Call&& call)
+    {
+        Counts counts;
+        {
+            Window window;
+            call();
+            counts = window.counts();
+        }
+
+        if ((counts.allocations > 0 || counts.frees > 0) && firstEvents.empty())
+            firstEvents = label + ":\n" + Window::describeRecordedEvents();
+
+        total.allocations += counts.allocations;
+        total.frees += counts.frees;
+        ++calls;
+    }
+
+    Counts total;
+    std::string firstEvents;    // empty while nothing was counted
+    int calls = 0;
+};
 } // namespace thread_allocations

@@ -18,6 +18,27 @@ namespace
         layout.outputBuses.add (set);
         return plugin.getBusCount (true) == 1 && plugin.getBusCount (false) == 1 && plugin.setBusesLayout (layout);
     }
+
+    /** A host that sends its position only when it changes: during one uninterrupted run the
+        plug-in hears it in the first block and must carry it forward itself. */
+    class PositionOnlyAtStart final : public juce::AudioPlayHead
+    {
+    public:
+        explicit PositionOnlyAtStart (const juce::AudioPlayHead& transportIn) noexcept : transport (transportIn) {}
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (sent)
+                return {};
+
+            sent = true;
+            return transport.getPosition();
+        }
+
+    private:
+        const juce::AudioPlayHead& transport;
+        mutable bool sent = false;
+    };
 } // namespace
 
 RenderResult renderThrough (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
@@ -61,7 +82,8 @@ RenderResult renderThrough (juce::AudioPluginInstance& plugin, const juce::Audio
     std::sort (notes.begin(), notes.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
 
     plugin.setNonRealtime (true);
-    plugin.setPlayHead (&transport);
+    PositionOnlyAtStart positionOnce (transport);
+    plugin.setPlayHead (settings.positionOnlyAtStart ? static_cast<juce::AudioPlayHead*> (&positionOnce) : &transport);
     plugin.prepareToPlay (settings.sampleRate, blockSize);
 
     const auto bufferChannels = juce::jmax (processChannels, plugin.getTotalNumInputChannels(),

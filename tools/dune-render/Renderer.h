@@ -14,6 +14,7 @@ struct RenderSettings
     double bpm = 128.0;
     double startPpq = 0.0;
     bool playing = true;
+    bool positionOnlyAtStart = false;   // the host sends its position in the first block only
     std::vector<NoteRequest> notes;
 };
 
