@@ -16,6 +16,7 @@ if [[ "${1:-}" == "--test" ]]; then
         libgtest-dev libgmock-dev libbenchmark-dev
         clang lld libclang-rt-14-dev     # sanitizer builds and the libFuzzer target
         xvfb xauth libxtst6              # GUI tests render under a virtual display; XTEST clicks
+        lintian lilv-utils               # the Debian package's checks; lilv lists its LV2
     )
 fi
 

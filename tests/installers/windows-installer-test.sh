@@ -31,17 +31,7 @@ finish() {
 }
 trap finish EXIT
 
-failures=0
-passes=0
-check() {    # check <what> <command...>: one named assertion
-    local what=$1; shift
-    if "$@"; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $what" >&2
-    fi
-}
+source tests/support/checks.sh
 
 wine() { "$wine_dir/wine64" "$@" </dev/null 2>/dev/null; }
 wait_for_wine() { "$wine_dir/wineserver" -w; }
@@ -85,9 +75,6 @@ registry_value() {
 }
 equals() { [[ "$1" == "$2" ]]; }
 has_entry() { wine reg query "$entry" >/dev/null; }
-not() { ! "$@"; }
-quietly() { "$@" >"$work/output" 2>&1 || { cat "$work/output" >&2; return 1; }; }
-silently() { "$@" >/dev/null 2>&1; }
 
 echo "== installers: earlier version, then this one over it, silently"
 wine "$work/Dune-earlier-windows-x64-setup.exe" /S
@@ -151,5 +138,4 @@ if [[ -n "$standalone" ]]; then
     check "the Start menu shortcut is gone" test ! -e "$shortcut"
 fi
 
-echo "installers: $passes passed, $failures failed"
-(( failures == 0 ))
+report_checks installers

@@ -22,20 +22,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
 
-failures=0
-passes=0
-check() {    # check <what> <command...>: one named assertion
-    local what=$1; shift
-    if "$@"; then
-        passes=$((passes + 1))
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $what" >&2
-    fi
-}
-not() { ! "$@"; }
-quietly() { "$@" >"$work/output" 2>&1 || { cat "$work/output" >&2; return 1; }; }
-silently() { "$@" >/dev/null 2>&1; }
+source tests/support/checks.sh
 
 echo "== package: lintian"
 lintian_status=0
@@ -65,11 +52,11 @@ done
 
 echo "== package: the host-level suite loads the unpacked VST3"
 bundle="$root/usr/lib/vst3/Dune.vst3"
-check "host_tests through the packaged bundle" quietly env DUNE_VST3_BUNDLE="$bundle" "$host_tests" --gtest_brief=1
+check "host_tests through the packaged bundle" quietly env HOME="$work" DUNE_VST3_BUNDLE="$bundle" "$host_tests" --gtest_brief=1
 check "host_tests fails without the bundle" \
-    not silently env DUNE_VST3_BUNDLE="$work/Missing.vst3" "$host_tests" --gtest_brief=1 --gtest_filter='HostedIdentity.*'
+    not silently env HOME="$work" DUNE_VST3_BUNDLE="$work/Missing.vst3" "$host_tests" --gtest_brief=1 --gtest_filter='HostedIdentity.*'
 check "the packaged dune-render renders through the packaged bundle" \
-    grep -q 'Dune .* by ' <<<"$(HOME="$work" "$root/usr/bin/dune-render" --plugin "$bundle" --bars 1 2>&1)"
+    grep -qF "Dune $dune_version by $dune_publisher" <<<"$(HOME="$work" "$root/usr/bin/dune-render" --plugin "$bundle" --bars 1 2>&1)"
 
 lv2="$root/usr/lib/lv2/Dune.lv2"
 if [[ -d "$lv2" ]]; then
@@ -80,9 +67,8 @@ if [[ -d "$lv2" ]]; then
     check "an LV2 host-level suite is given for the packaged Dune.lv2" test -n "$lv2_host_tests"
     if [[ -n "$lv2_host_tests" ]]; then
         check "the LV2 host-level suite through the packaged bundle" \
-            quietly env DUNE_LV2_BUNDLE="$lv2" "$lv2_host_tests" --gtest_brief=1
+            quietly env HOME="$work" DUNE_LV2_BUNDLE="$lv2" "$lv2_host_tests" --gtest_brief=1
     fi
 fi
 
-echo "package: $passes passed, $failures failed"
-(( failures == 0 ))
+report_checks package
