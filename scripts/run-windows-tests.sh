@@ -4,7 +4,8 @@
 #   engine, processor and state suites; the host-level suite loading the Windows Dune.vst3;
 #   the saved-project fixtures of both systems and bad input through the host; the support
 #   reminder's Windows file services; PNG and JPEG through the system's codecs; the editor on
-#   screen with its knob artwork, checked on X's screenshot.
+#   screen with its knob artwork, checked on X's screenshot; then the installer, installed,
+#   used and uninstalled in a Wine prefix of its own (tests/installers).
 # Installs the cross toolchain and Wine when missing. Called by scripts/run-tests.sh.
 # Environment: DUNE_JOBS (parallel jobs), DUNE_WINDOWS_TEST_BUILD (build folder).
 set -euo pipefail
@@ -70,5 +71,13 @@ printf '1\n1\n1\n1\n1\n' > "$shared/support-v1.txt"
 
 step "test suites under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+step "the installer under Wine, in a prefix of its own"
+installer_test=(tests/installers/windows-installer-test.sh "$build/Dune_artefacts/Release/VST3/Dune.vst3"
+                "$build/tests/windows/host_tests.exe")
+if [[ -f "$build/Dune_artefacts/Release/Standalone/Dune.exe" ]]; then
+    installer_test+=("$build/Dune_artefacts/Release/Standalone/Dune.exe")
+fi
+"${installer_test[@]}"
 
 step "all Windows tests passed"

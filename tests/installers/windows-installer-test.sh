@@ -92,6 +92,7 @@ source packaging/project-facts.sh
 check "DisplayVersion" equals "$(registry_value DisplayVersion)" "$dune_version"
 check "Publisher" equals "$(registry_value Publisher)" "$dune_publisher"
 check "URLInfoAbout" equals "$(registry_value URLInfoAbout)" "$dune_website"
+check "HelpLink" equals "$(registry_value HelpLink)" "$dune_website/support"
 uninstaller='C:\Program Files\Quillbourne\Dune\Uninstall.exe'
 check "UninstallString" equals "$(registry_value UninstallString)" "\"$uninstaller\""
 quiet_uninstall=$(registry_value QuietUninstallString)
