@@ -17,6 +17,7 @@ if [[ "${1:-}" == "--test" ]]; then
         googletest                  # sources; the cross build compiles them
         wine64                      # runs the Windows tests
         xvfb xauth x11-apps         # a display for Wine's windows; xwd for the screenshot
+        x11-utils                   # xwininfo: the installed Standalone's window
         zip nsis                    # scripts/package.sh: the zip and the installer
     )
 fi

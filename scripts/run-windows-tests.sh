@@ -34,7 +34,7 @@ suites=(engine_tests processor_tests state_tests crossplatform_tests host_tests 
 step "cross build"
 cmake -S . -B "$build" -G Ninja --toolchain cmake/MinGW-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DDUNE_BUILD_TESTS=ON -DDUNE_BUILD_TOOLS=ON -DDUNE_BUILD_BENCHMARKS=OFF "-DDUNE_SKIP_SUBDIRS=$(IFS=';'; echo "${skipped[*]}")"
-cmake --build "$build" -j "$jobs" --target Dune_VST3 "${suites[@]}"
+cmake --build "$build" -j "$jobs" --target Dune_VST3 Dune_Standalone "${suites[@]}"
 
 step "Wine and a display"
 build_path=$(cd "$build" && pwd)
@@ -73,11 +73,7 @@ step "test suites under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
 
 step "the installer under Wine, in a prefix of its own"
-installer_test=(tests/installers/windows-installer-test.sh "$build/Dune_artefacts/Release/VST3/Dune.vst3"
-                "$build/tests/windows/host_tests.exe")
-if [[ -f "$build/Dune_artefacts/Release/Standalone/Dune.exe" ]]; then
-    installer_test+=("$build/Dune_artefacts/Release/Standalone/Dune.exe")
-fi
-"${installer_test[@]}"
+tests/installers/windows-installer-test.sh "$build/Dune_artefacts/Release/VST3/Dune.vst3" \
+    "$build/tests/windows/host_tests.exe" "$build/Dune_artefacts/Release/Standalone/Dune.exe"
 
 step "all Windows tests passed"

@@ -3,6 +3,7 @@
 #   - an earlier install is replaced cleanly (a file only the earlier version had is gone);
 #   - silent install puts Dune.vst3 into Common Files\VST3, byte for byte, and the
 #     "Apps & features" entry into the 64-bit registry; installing twice leaves one copy;
+#   - the Start menu shortcut opens the installed Standalone's window, when there is one;
 #   - the Windows host-level suite loads the installed copy (and fails on a missing one, so the
 #     copy really is what it loaded);
 #   - the registered quiet-uninstall command removes the bundle, the uninstaller, its folders
@@ -11,7 +12,7 @@
 #   BUNDLE      the Windows Dune.vst3 the installer is made from
 #   HOST_TESTS  the Windows build's host-level suite (tests/host)
 #   STANDALONE  the cross-built Standalone, when there is one
-# Needs wine64, makensis and an X display for the hosted plug-in (DISPLAY, or Xvfb started here).
+# Needs wine64, makensis, xwininfo and an X display for the hosted plug-in (DISPLAY, or Xvfb started here).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -74,6 +75,13 @@ registry_value() {
     wine reg query "$entry" /v "$1" | tr -d '\r' | sed -n "s/^ *$1 *REG_[A-Z_]* *//p"
 }
 equals() { [[ "$1" == "$2" ]]; }
+window_appears() {    # a top-level X window of this title within 30 s
+    for _ in $(seq 60); do
+        if xwininfo -root -tree | grep -qF "\"$1\": ("; then return 0; fi
+        sleep 0.5
+    done
+    return 1
+}
 has_entry() { wine reg query "$entry" >/dev/null; }
 
 echo "== installers: earlier version, then this one over it, silently"
@@ -114,10 +122,18 @@ check "one copy of the module after installing twice" equals "$(module_count)" 1
 check "still the packaged bundle" same_tree "$bundle" "$installed"
 check "one entry after installing twice" equals "$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' | tr -d '\r' | grep -c '\\Dune$')" 1
 
+if [[ -n "$standalone" ]]; then
+    echo "== installers: the Start menu shortcut starts the installed Standalone"
+    wine start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dune.lnk'
+    check "the Standalone's window opens" window_appears "Dune"
+    "$wine_dir/wineserver" -k
+    wait_for_wine
+fi
+
 echo "== installers: the host-level suite loads the installed copy"
 installed_module='C:\Program Files\Common Files\VST3\Dune.vst3\Contents\x86_64-win\Dune.vst3'
 check "host_tests through the installed copy" \
-    quietly env DUNE_VST3_BUNDLE="$installed_module" "$wine_dir/wine64" "$host_tests" --gtest_brief=1
+    gtest_passes env DUNE_VST3_BUNDLE="$installed_module" "$wine_dir/wine64" "$host_tests" --gtest_brief=1
 # The same suite pointed at a copy that is not there must fail: the passing run loaded the
 # installed copy, not the one in the build folder.
 check "host_tests fails without the installed copy" \

@@ -52,7 +52,7 @@ done
 
 echo "== package: the host-level suite loads the unpacked VST3"
 bundle="$root/usr/lib/vst3/Dune.vst3"
-check "host_tests through the packaged bundle" quietly env HOME="$work" DUNE_VST3_BUNDLE="$bundle" "$host_tests" --gtest_brief=1
+check "host_tests through the packaged bundle" gtest_passes env HOME="$work" DUNE_VST3_BUNDLE="$bundle" "$host_tests" --gtest_brief=1
 check "host_tests fails without the bundle" \
     not silently env HOME="$work" DUNE_VST3_BUNDLE="$work/Missing.vst3" "$host_tests" --gtest_brief=1 --gtest_filter='HostedIdentity.*'
 check "the packaged dune-render renders through the packaged bundle" \
@@ -67,7 +67,7 @@ if [[ -d "$lv2" ]]; then
     check "an LV2 host-level suite is given for the packaged Dune.lv2" test -n "$lv2_host_tests"
     if [[ -n "$lv2_host_tests" ]]; then
         check "the LV2 host-level suite through the packaged bundle" \
-            quietly env HOME="$work" DUNE_LV2_BUNDLE="$lv2" "$lv2_host_tests" --gtest_brief=1
+            gtest_passes env HOME="$work" DUNE_LV2_BUNDLE="$lv2" "$lv2_host_tests" --gtest_brief=1
     fi
 fi
 

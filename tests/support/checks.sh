@@ -2,8 +2,8 @@
 # reports every broken promise at once, and the closing count that CI reads.
 #   check "what" command...   passes when the command succeeds
 #   not command...            the command fails
-#   quietly command...        its output only if it fails
 #   silently command...       no output at all
+#   gtest_passes command...   a GoogleTest program passes with at least one test run; says how many
 #   report_checks NAME        "NAME: N passed, N failed"; fails if any failed
 check_passes=0
 check_failures=0
@@ -21,11 +21,15 @@ check() {
 not() { ! "$@"; }
 silently() { "$@" >/dev/null 2>&1; }
 
-quietly() {
-    local output status=0
+gtest_passes() {
+    local output status=0 passed
     output=$("$@" 2>&1) || status=$?
-    if (( status != 0 )); then printf '%s\n' "$output" >&2; fi
-    return "$status"
+    passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' <<<"${output//$'\r'/}" | tail -n 1)
+    if (( status != 0 )) || (( ${passed:-0} == 0 )); then
+        printf '%s\n' "$output" >&2
+        return 1
+    fi
+    echo "   $passed tests passed"
 }
 
 report_checks() {
