@@ -5,7 +5,7 @@
 #   - both programs find every library they link;
 #   - the host-level suite passes with the VST3 bundle unpacked from the package (and fails
 #     with a missing one, so the unpacked copy is what it loaded), and the packaged dune-render
-#     renders through it;
+#     renders through it, and finds it in /usr/lib/vst3 with the package laid over the system;
 #   - when the package holds Dune.lv2: lilv lists it from the unpacked copy, and the LV2
 #     host-level suite, when given, passes against it.
 # Usage: tests/packages/deb-package-test.sh PACKAGE.deb HOST_TESTS [LV2_HOST_TESTS]
@@ -57,6 +57,20 @@ check "host_tests fails without the bundle" \
     not silently env HOME="$work" DUNE_VST3_BUNDLE="$work/Missing.vst3" "$host_tests" --gtest_brief=1 --gtest_filter='HostedIdentity.*'
 check "the packaged dune-render renders through the packaged bundle" \
     grep -qF "Dune $dune_version by $dune_publisher" <<<"$(HOME="$work" "$root/usr/bin/dune-render" --plugin "$bundle" --bars 1 2>&1)"
+
+# As if installed: the package's /usr/lib laid over the system's in a mount namespace of the
+# check's own (the system's folders stay untouched), where a plain dune-render must find Dune.
+as_installed() {
+    unshare -m --propagation private sh -c \
+        'mount -t overlay overlay -o "lowerdir=$0/usr/lib:/usr/lib" /usr/lib && exec "$@"' "$root" "$@"
+}
+what="a plain dune-render finds the installed Dune in /usr/lib/vst3"
+if silently as_installed true; then
+    check "$what" grep -qF "Dune $dune_version by $dune_publisher (/usr/lib/vst3/Dune.vst3)" \
+        <<<"$(as_installed env HOME="$work" "$root/usr/bin/dune-render" --bars 1 2>&1)"
+else
+    skip "$what" "no mount namespace with an overlay here: needs root and overlayfs"
+fi
 
 lv2="$root/usr/lib/lv2/Dune.lv2"
 if [[ -d "$lv2" ]]; then

@@ -4,9 +4,11 @@
 #   not command...            the command fails
 #   silently command...       no output at all
 #   gtest_passes command...   a GoogleTest program passes with at least one test run; says how many
-#   report_checks NAME        "NAME: N passed, N failed"; fails if any failed
+#   skip "what" "why"         a check this machine cannot make, said as such
+#   report_checks NAME        "NAME: N passed, N failed[, N skipped]"; fails if any failed
 check_passes=0
 check_failures=0
+check_skips=0
 
 check() {
     local what=$1; shift
@@ -16,6 +18,11 @@ check() {
         check_failures=$((check_failures + 1))
         echo "FAILED: $what" >&2
     fi
+}
+
+skip() {
+    check_skips=$((check_skips + 1))
+    echo "SKIPPED: $1 ($2)" >&2
 }
 
 not() { ! "$@"; }
@@ -33,6 +40,6 @@ gtest_passes() {
 }
 
 report_checks() {
-    echo "$1: $check_passes passed, $check_failures failed"
+    echo "$1: $check_passes passed, $check_failures failed$( (( check_skips == 0 )) || echo ", $check_skips skipped")"
     (( check_failures == 0 ))
 }
