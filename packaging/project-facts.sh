@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the packaging scripts: the facts every package states, read from CMakeLists.txt
 # so that a release changes them in one place.
 #   dune_version   project(Dune VERSION ...)

@@ -56,8 +56,8 @@ fill "$here/changelog" | sed "s|@DATE@|$date|" | gzip -9n > "$doc/changelog.Debi
 # dpkg-shlibdeps reads the package's name from a debian/control beside it.
 mkdir -p "$work/shlibs/debian"
 printf 'Source: dune-plugin\n\nPackage: dune-plugin\nArchitecture: amd64\n' > "$work/shlibs/debian/control"
-binaries=$(find "$root/usr" -type f \( -name '*.so' -o -path '*/usr/bin/*' \))
-shlibs=$(cd "$work/shlibs" && dpkg-shlibdeps -O $(printf -- '-e%s ' $binaries) | sed -n 's/^shlibs:Depends=//p')
+mapfile -t binaries < <(find "$root/usr" -type f \( -name '*.so' -o -path '*/usr/bin/*' \) -printf '-e%p\n')
+shlibs=$(cd "$work/shlibs" && dpkg-shlibdeps -O "${binaries[@]}" | sed -n 's/^shlibs:Depends=//p')
 depends="$shlibs, libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2, libxrender1"
 
 installed_size=$(du -sk --exclude=DEBIAN "$root" | cut -f1)

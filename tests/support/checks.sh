@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the shell test scripts: named assertions that keep going after a failure, so a run
 # reports every broken promise at once, and the closing count that CI reads.
 #   check "what" command...   passes when the command succeeds
