@@ -73,7 +73,7 @@ if [[ -d "$linux_artefacts/LV2/Dune.lv2" ]]; then linux_files+=("$linux_artefact
 linux=$(stage linux "strip --strip-unneeded" \
 "Dune $version for 64-bit Linux
 
-On Debian or Ubuntu, the package dune-plugin_$version-1_amd64.deb installs all of this
+On Debian 12, the package dune-plugin_$version-1_amd64.deb installs all of this
 for every user: sudo apt install ./dune-plugin_$version-1_amd64.deb
 
 By hand: copy the folder Dune.vst3 into ~/.vst3 (for you) or /usr/lib/vst3 (for
