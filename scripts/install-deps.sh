@@ -19,6 +19,7 @@ if [[ "${1:-}" == "--test" ]]; then
         xvfb xauth libxtst6              # GUI tests render under a virtual display; XTEST clicks
         jackd2                           # the standalone app's end-to-end test runs a JACK server
         lv2-dev sordi lilv-utils         # LV2 schemas, sord_validate and lv2info check the LV2 bundle
+        lintian                          # the Debian package's checks
     )
 fi
 

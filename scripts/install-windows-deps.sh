@@ -2,8 +2,8 @@
 # Installs the Debian packages of the Windows cross build when any is missing.
 # Usage: scripts/install-windows-deps.sh [--test]
 #   (no option)  MinGW-w64 GCC 12 and its zlib: enough for scripts/build-windows.sh
-#   --test       adds what the Windows test run needs: GoogleTest's sources, Wine, Xvfb and
-#                xwd (the X screenshot of the Windows editor)
+#   --test       adds what the Windows test run needs: GoogleTest's sources, Wine, Xvfb,
+#                xwd (the X screenshot of the Windows editor), zip and NSIS (the packages)
 set -euo pipefail
 
 packages=(
@@ -17,7 +17,8 @@ if [[ "${1:-}" == "--test" ]]; then
         googletest                  # sources; the cross build compiles them
         wine64                      # runs the Windows tests
         xvfb xauth x11-apps         # a display for Wine's windows; xwd for the screenshot
-        zip                         # scripts/package.sh
+        x11-utils                   # xwininfo: the installed Standalone's window
+        zip nsis                    # scripts/package.sh: the zip and the installer
     )
 fi
 

@@ -9,7 +9,8 @@
 #      bounded time.
 #   3. clang ThreadSanitizer build: the audio-thread / editor-reader concurrency suite.
 #   4. Windows: the MinGW-w64 cross build and its suites under Wine (scripts/run-windows-tests.sh),
-#      then the Windows and Linux packages (scripts/package.sh).
+#      its installer under Wine, then the Windows and Linux packages (scripts/package.sh) and
+#      the Debian package's checks (tests/packages).
 # Environment: DUNE_JOBS (parallel jobs), DUNE_TEST_BUILD_ROOT (build folder),
 #              DUNE_FUZZ_SECONDS (fuzzing time, default 60).
 set -euo pipefail
@@ -75,6 +76,10 @@ DUNE_JOBS="$jobs" DUNE_WINDOWS_TEST_BUILD="$root/windows" scripts/run-windows-te
 step "Packages"
 DUNE_WINDOWS_BUILD_DIR="$root/windows" DUNE_LINUX_BUILD_DIR="$root/release" DUNE_DIST_DIR="$root/dist" \
     scripts/package.sh
+
+step "Debian package: lintian, and its bundles in the host-level suites"
+"${xvfb[@]}" tests/packages/deb-package-test.sh \
+    "$root/dist/dune-plugin_$(source packaging/project-facts.sh && echo "$dune_version")-1_amd64.deb" "$root/release/tests/host/host_tests"
 # ---- end of the Windows part ----------------------------------------------------------------------
 
 step "All tests passed."

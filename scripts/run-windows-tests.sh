@@ -4,7 +4,8 @@
 #   engine, processor and state suites; the host-level suite loading the Windows Dune.vst3;
 #   the saved-project fixtures of both systems and bad input through the host; the support
 #   reminder's Windows file services; PNG and JPEG through the system's codecs; the editor on
-#   screen with its knob artwork, checked on X's screenshot.
+#   screen with its knob artwork, checked on X's screenshot; then the installer, installed,
+#   used and uninstalled in a Wine prefix of its own (tests/installers).
 # Installs the cross toolchain and Wine when missing. Called by scripts/run-tests.sh.
 # Environment: DUNE_JOBS (parallel jobs), DUNE_WINDOWS_TEST_BUILD (build folder).
 set -euo pipefail
@@ -33,7 +34,7 @@ suites=(engine_tests processor_tests state_tests crossplatform_tests host_tests 
 step "cross build"
 cmake -S . -B "$build" -G Ninja --toolchain cmake/MinGW-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
       -DDUNE_BUILD_TESTS=ON -DDUNE_BUILD_TOOLS=ON -DDUNE_BUILD_BENCHMARKS=OFF "-DDUNE_SKIP_SUBDIRS=$(IFS=';'; echo "${skipped[*]}")"
-cmake --build "$build" -j "$jobs" --target Dune_VST3 "${suites[@]}"
+cmake --build "$build" -j "$jobs" --target Dune_VST3 Dune_Standalone "${suites[@]}"
 
 step "Wine and a display"
 build_path=$(cd "$build" && pwd)
@@ -70,5 +71,9 @@ printf '1\n1\n1\n1\n1\n' > "$shared/support-v1.txt"
 
 step "test suites under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+step "the installer under Wine, in a prefix of its own"
+tests/installers/windows-installer-test.sh "$build/Dune_artefacts/Release/VST3/Dune.vst3" \
+    "$build/tests/windows/host_tests.exe" "$build/Dune_artefacts/Release/Standalone/Dune.exe"
 
 step "all Windows tests passed"

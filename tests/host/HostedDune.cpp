@@ -14,7 +14,9 @@ namespace dune::host_test
 {
 juce::File builtBundle()
 {
-    return juce::File (DUNE_VST3_BUNDLE_PATH);
+    // The packaging tests point the suites at an installed or unpacked copy instead.
+    const auto chosen = juce::SystemStats::getEnvironmentVariable ("DUNE_VST3_BUNDLE", {});
+    return juce::File (chosen.isNotEmpty() ? chosen : juce::String (DUNE_VST3_BUNDLE_PATH));
 }
 
 namespace

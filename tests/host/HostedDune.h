@@ -9,7 +9,8 @@
 
 namespace dune::host_test
 {
-/** The bundle built by this build tree (never the one installed in ~/.vst3). */
+/** The bundle built by this build tree (never the one installed in ~/.vst3), or the copy
+    that the environment variable DUNE_VST3_BUNDLE names (on Windows: the module inside it). */
 juce::File builtBundle();
 
 /** Keeps JUCE's message manager alive for the rest of the test process; the calling

@@ -36,6 +36,13 @@ protected:
     SettingsFile settings;
 };
 
+dune::DuneProcessor& processorOf (StandaloneWindow& window)
+{
+    auto* processor = dynamic_cast<dune::DuneProcessor*> (window.getHolder().processor.get());
+    EXPECT_NE (processor, nullptr);
+    return *processor;
+}
+
 dune::DuneEditor& duneEditorOf (StandaloneWindow& window)
 {
     auto* editor = dynamic_cast<dune::DuneEditor*> (window.getContent().editor.get());
@@ -67,7 +74,7 @@ TEST_F (StandaloneWindowTest, TempoSourceFileLoopAndPluginStateSurviveARestart)
         strip.tempoSlider.setValue (93.0, juce::sendNotificationSync);
         window.getContent().filesDropped ({ loop.getFullPathName() }, 10, 10);
         testsupport::click (strip.loopButton);
-        duneEditorOf (window).processor.parameterTree.getParameter ("amount")->setValueNotifyingHost (0.8f);
+        processorOf (window).parameterTree.getParameter ("amount")->setValueNotifyingHost (0.8f);
         testsupport::pumpMessages();
 
         EXPECT_EQ (window.getAudio().getSourcePlayer().getSource(), SourceKind::file);
@@ -87,7 +94,7 @@ TEST_F (StandaloneWindowTest, TempoSourceFileLoopAndPluginStateSurviveARestart)
     EXPECT_FALSE (strip.loopButton.getToggleState());
     EXPECT_FALSE (sources.getFileSource().isLooping());
     EXPECT_EQ (window.getContent().getSettings().filePath, loop.getFullPathName());
-    EXPECT_NEAR (duneEditorOf (window).processor.parameterTree.getRawParameterValue ("amount")->load(), 0.8f, 1.0e-6f);
+    EXPECT_NEAR (processorOf (window).parameterTree.getRawParameterValue ("amount")->load(), 0.8f, 1.0e-6f);
     EXPECT_FALSE (sources.isPlaying()) << "the app never starts playing by itself";
 }
 
@@ -140,13 +147,14 @@ TEST_F (StandaloneWindowTest, SpaceTogglesPlayFromAnywhereInTheWindowAndTheButto
     EXPECT_EQ (content.strip.playButton.getButtonText(), "Stop");
 
     auto& editor = duneEditorOf (window);
-    testsupport::click (editor.invertButton);
-    const auto invertAfterClick = editor.invertButton.getToggleState();
-    EXPECT_FALSE (editor.invertButton.hasKeyboardFocus (false));
+    auto& invertButton = *editor.findSwitch ("invert");
+    testsupport::click (invertButton);
+    const auto invertAfterClick = invertButton.getToggleState();
+    EXPECT_FALSE (invertButton.hasKeyboardFocus (false));
     testsupport::pressKey (editor, juce::KeyPress (juce::KeyPress::spaceKey));
     testsupport::pumpMessages (60);
     EXPECT_FALSE (sources.isPlaying());
-    EXPECT_EQ (editor.invertButton.getToggleState(), invertAfterClick) << "Space went to the transport, not to Invert";
+    EXPECT_EQ (invertButton.getToggleState(), invertAfterClick) << "Space went to the transport, not to Invert";
     EXPECT_EQ (content.strip.playButton.getButtonText(), "Play");
 
     testsupport::click (content.strip.playButton);
@@ -183,7 +191,7 @@ TEST_F (StandaloneWindowTest, TheTriggerButtonShowsInMidiModeOnly)
     auto properties = settings.open();
     StandaloneWindow window (*properties);
     auto& strip = window.getContent().strip;
-    auto* mode = duneEditorOf (window).processor.parameterTree.getParameter ("triggerMode");
+    auto* mode = processorOf (window).parameterTree.getParameter ("triggerMode");
 
     testsupport::pumpMessages (60);
     EXPECT_FALSE (strip.triggerButton.isVisible());

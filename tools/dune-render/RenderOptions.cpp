@@ -291,7 +291,9 @@ Files:
   -o, --output PATH       WAV file to write (also the second plain argument);
                           default for an input file: INPUT-dune.wav beside it.
                           The input file is never overwritten.
-      --plugin PATH       VST3 bundle to load (default: ~/.vst3/Dune.vst3)
+      --plugin PATH       VST3 bundle to load (default: the first Dune.vst3 in
+                          ~/.vst3, /usr/local/lib/vst3, /usr/lib/vst3;
+                          on Windows in Common Files\VST3)
 
 Transport:
       --bpm N             tempo in beats per minute, 20 to 999 (default 128)
