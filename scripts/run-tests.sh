@@ -79,7 +79,8 @@ DUNE_WINDOWS_BUILD_DIR="$root/windows" DUNE_LINUX_BUILD_DIR="$root/release" DUNE
 
 step "Debian package: lintian, and its bundles in the host-level suites"
 "${xvfb[@]}" tests/packages/deb-package-test.sh \
-    "$root/dist/dune-plugin_$(source packaging/project-facts.sh && echo "$dune_version")-1_amd64.deb" "$root/release/tests/host/host_tests"
+    "$root/dist/dune-plugin_$(source packaging/project-facts.sh && echo "$dune_version")-1_amd64.deb" "$root/release/tests/host/host_tests" \
+    "$root/release/tests/lv2/lv2_host_tests"
 # ---- end of the Windows part ----------------------------------------------------------------------
 
 step "All tests passed."

@@ -43,7 +43,9 @@ namespace
 
 juce::File builtLv2Bundle()
 {
-    return juce::File (DUNE_LV2_BUNDLE_PATH);
+    // DUNE_LV2_BUNDLE points the suite at an installed or unpacked copy instead of the build's.
+    const auto chosen = juce::SystemStats::getEnvironmentVariable ("DUNE_LV2_BUNDLE", {});
+    return juce::File (chosen.isNotEmpty() ? chosen : juce::String (DUNE_LV2_BUNDLE_PATH));
 }
 
 juce::String duneLv2Uri()
