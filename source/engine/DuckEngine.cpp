@@ -121,8 +121,8 @@ void DuckEngine::reset() noexcept
     lowBandRatio = 0.5f;
     idle = false;
     cycleCounter = 0;
-    midiIdle.exchange (false);
-    cycleIndex.exchange (0);
+    midiIdle.store (false, std::memory_order_relaxed);
+    cycleIndex.store (0, std::memory_order_relaxed);
     lastDuckGain = 1.0f;
     crossfadeStart = 1.0f;
     crossfadeRemaining = 0;
@@ -135,7 +135,8 @@ void DuckEngine::reset() noexcept
     trimSmoother.setCurrentAndTargetValue (trimGainFor (params.outputDb));
     focusSmoother.setCurrentAndTargetValue (clamp01 (params.focus));
 
-    cyclePhase.exchange (0.0f);
+    cyclePhase.store (0.0f, std::memory_order_relaxed);
+    splitEnergy = {};
 }
 
 void DuckEngine::clearFocusStates() noexcept
@@ -152,7 +153,8 @@ void DuckEngine::startCrossfade() noexcept
 
 EngineSnapshot DuckEngine::getEngineSnapshot() const noexcept
 {
-    return { cyclePhase.load(), cycleIndex.load(), transportPlaying.load() };
+    return { cyclePhase.load (std::memory_order_relaxed), cycleIndex.load (std::memory_order_relaxed),
+             transportPlaying.load (std::memory_order_relaxed) };
 }
 
 void DuckEngine::updateFocus (int numSamples) noexcept
@@ -391,10 +393,20 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = block.getNumSamples();
-    const int numChannels = block.getNumChannels();
 
-    if (numSamples <= 0 || numChannels <= 0 || gainScratch.empty()) // empty, or never prepared
+    if (numSamples <= 0 || block.getNumChannels() <= 0 || gainScratch.empty()) // empty, or never prepared
         return;
+
+    const auto plan = planCycle (numSamples);
+    decideCrossfade (plan);
+    const double endPhase = runChunks (block, plan, midiBuffer, midiOffset);
+    updateLowBandRatio (numSamples);
+    publish (endPhase, plan.playing);
+}
+
+DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
+{
+    CyclePlan plan;
 
     // 1. Smoother targets
     amountSmoother.setTargetValue (clamp01 (params.amount));
@@ -403,30 +415,27 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
 
     // 2.–4. Tempo, cycle length and the minimum attack (3.5 ms of the cycle)
     const double bpm = std::isfinite (transport.bpm) && transport.bpm > 1.0 ? std::min (transport.bpm, 999.0) : 120.0;
-    const float lengthBeats = finiteOr (params.lengthBeats, 1.0f);
-    const double cycleBeats = std::max ((double) lengthBeats, 0.0625);
+    plan.lengthBeats = finiteOr (params.lengthBeats, 1.0f);
+    const double cycleBeats = std::max ((double) plan.lengthBeats, 0.0625);
     const double cycleSeconds = cycleBeats * 60.0 / bpm;
     const float minimumAttack = cycleSeconds > 1.0e-6 ? std::round (1000.0f * (float) (0.0035 / cycleSeconds)) / 1000.0f
                                                       : 0.0f;
 
     // 5. Shape, from values rounded to 0.001 so that slow knob moves do not rebuild every block
     const auto rounded = [] (float value) { return std::round (1000.0f * clamp01 (value)) / 1000.0f; };
-    const bool shapeChanged = shape.build (rounded (params.attack), rounded (params.hold), rounded (params.curve), minimumAttack);
+    plan.shapeChanged = shape.build (rounded (params.attack), rounded (params.hold), rounded (params.curve), minimumAttack);
 
     // 6. Groove, Invert, Focus and the Auto-Gain statistics
-    const float groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
-    const bool invert = params.invert;
-    const float offsetMs = finiteOr (params.offsetMs, 0.0f);
+    plan.groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
+    plan.offsetMs = finiteOr (params.offsetMs, 0.0f);
     updateFocus (numSamples);
     updateAutoGainStatistics();
 
     // 7.–9. Phase increment and starting phase
-    const double increment = bpm / 60.0 / sampleRate / cycleBeats;
-    const double ppq = std::isfinite (transport.ppqPosition) ? transport.ppqPosition : 0.0;
-    const double cyclePosition = ppq / cycleBeats;
+    const double cyclePosition = (std::isfinite (transport.ppqPosition) ? transport.ppqPosition : 0.0) / cycleBeats;
     const bool midiMode = params.triggerMode == TriggerMode::midi;
-    const bool playing = transport.playing;
-    const bool syncedToHost = ! midiMode && playing;
+    plan.playing = transport.playing;
+    plan.syncedToHost = ! midiMode && plan.playing;
 
     double f;
     if (midiMode)
@@ -435,7 +444,7 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
             phase = 1.0; // switching into MIDI mode makes the duck idle at once
         f = phase;
     }
-    else if (playing)
+    else if (plan.playing)
     {
         f = std::fmod (cyclePosition, 1.0);
     }
@@ -444,34 +453,39 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
         f = phase; // stopped: keep running at the current tempo from where we were
     }
 
-    if (f < 0.0)
-        f += 1.0;
+    plan.startPhase = f < 0.0 ? f + 1.0 : f;
 
     // 10. The cycle count follows the host position while playing.
-    if (syncedToHost)
+    if (plan.syncedToHost)
         cycleCounter = (int64_t) std::floor (std::clamp (cyclePosition, -1.0e15, 1.0e15));
 
     // 11. Offset in cycles and the shift of the inverted shape
-    const float offsetCycles = (float) (offsetMs * 0.001 * (bpm / 60.0) / cycleBeats);
-    const float grooveShift = groove / 4.0f;
+    const float offsetCycles = (float) (plan.offsetMs * 0.001 * (bpm / 60.0) / cycleBeats);
+    const float grooveShift = plan.groove / 4.0f;
     float invertShift = grooveShift + offsetCycles;
     if (midiMode)
         invertShift = std::max (invertShift, 0.0f);
 
-    CycleTiming timing;
-    timing.increment = increment;
-    timing.normalShift = (double) offsetCycles + (double) grooveShift;
-    timing.invertStart = (double) shape.holdEnd() + (double) invertShift;
-    timing.invert = invert;
-    timing.midiMode = midiMode;
+    plan.timing.increment = bpm / 60.0 / sampleRate / cycleBeats;
+    plan.timing.normalShift = (double) offsetCycles + (double) grooveShift;
+    plan.timing.invertStart = (double) shape.holdEnd() + (double) invertShift;
+    plan.timing.invert = params.invert;
+    plan.timing.midiMode = midiMode;
+    return plan;
+}
+
+void DuckEngine::decideCrossfade (const CyclePlan& plan) noexcept
+{
+    const double f = plan.startPhase;
+    const auto& timing = plan.timing;
 
     // 12. Jump detection
     const double distance = std::abs (f - phase);
     const double circularDistance = std::min (distance, 1.0 - distance);
-    const bool relocation = syncedToHost && (! previousPlaying || circularDistance > 0.02);
+    const bool relocation = plan.syncedToHost && (! previousPlaying || circularDistance > 0.02);
     bool smallJump = false;
 
-    if (syncedToHost && previousPlaying && ! relocation && circularDistance > 0.0)
+    if (plan.syncedToHost && previousPlaying && ! relocation && circularDistance > 0.0)
     {
         const float before = reductionAt (phase, timing);
         const float after  = reductionAt (f, timing);
@@ -479,28 +493,36 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     }
 
     // 13.–15. Crossfade on anything that would make the gain jump
-    const bool timingChange = shapeChanged || invert != previousInvert || groove != previousGroove
-                           || offsetMs != previousOffsetMs || lengthBeats != previousLengthBeats;
+    const bool timingChange = plan.shapeChanged || timing.invert != previousInvert || plan.groove != previousGroove
+                           || plan.offsetMs != previousOffsetMs || plan.lengthBeats != previousLengthBeats;
 
-    if (relocation || midiMode != previousMidiMode || ((timingChange || smallJump) && crossfadeRemaining == 0))
+    if (relocation || timing.midiMode != previousMidiMode || ((timingChange || smallJump) && crossfadeRemaining == 0))
         startCrossfade();
 
-    previousPlaying = playing;
-    previousOffsetMs = offsetMs;
-    previousLengthBeats = lengthBeats;
-    previousGroove = groove;
-    previousMidiMode = midiMode;
-    previousInvert = invert;
+    previousPlaying = plan.playing;
+    previousOffsetMs = plan.offsetMs;
+    previousLengthBeats = plan.lengthBeats;
+    previousGroove = plan.groove;
+    previousMidiMode = timing.midiMode;
+    previousInvert = timing.invert;
+}
+
+double DuckEngine::runChunks (juce::AudioBuffer<float>& block, const CyclePlan& plan,
+                              const juce::MidiBuffer* midiBuffer, int midiOffset) noexcept
+{
+    const int numSamples = block.getNumSamples();
+    const int numChannels = block.getNumChannels();
 
     // 16. MIDI note-ons of this sub-block (Host Sync ignores MIDI entirely)
-    NoteOnCursor notes (midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
+    NoteOnCursor notes (plan.timing.midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
 
     // Per chunk of at most the prepared block: first the gains of every sample (the timing
     // state is inherently sequential), then the channels, which for the whole band is a
     // plain vectorisable multiply.
     auto* const* channels = block.getArrayOfWritePointers();
     const int chunkLength = (int) gainScratch.size();
-    SplitEnergy energy;
+    double f = plan.startPhase;
+    splitEnergy = {};
 
     for (int start = 0; start < numSamples; start += chunkLength)
     {
@@ -508,48 +530,50 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
         const bool steady = ! amountSmoother.isSmoothing() && ! mixSmoother.isSmoothing()
                          && ! trimSmoother.isSmoothing() && ! focusSmoother.isSmoothing();
 
+        // The output stage and the meters read the gains of the block's first samples.
+        const bool firstChunk = start == 0;
+        mixedGains = firstChunk ? duckGainBuffer.data() : mixedGainScratch.data();
+        trims = firstChunk ? trimGainBuffer.data() : trimScratch.data();
+
         if (focusActive)
         {
             if (steady)
-                computeGains<true, true> (start, length, notes, timing, f);
+                computeGains<true, true> (start, length, notes, plan.timing, f);
             else
-                computeGains<true, false> (start, length, notes, timing, f);
+                computeGains<true, false> (start, length, notes, plan.timing, f);
 
-            applyFocusSplit (channels, numChannels, start, length, energy);
+            applyFocusSplit (channels, numChannels, start, length, splitEnergy);
         }
         else
         {
             if (steady)
-                computeGains<false, true> (start, length, notes, timing, f);
+                computeGains<false, true> (start, length, notes, plan.timing, f);
             else
-                computeGains<false, false> (start, length, notes, timing, f);
+                computeGains<false, false> (start, length, notes, plan.timing, f);
 
             applyWholeBand (channels, numChannels, start, length);
         }
-
-        // The output stage and the meters read the gains of the block's first samples.
-        const int buffered = std::min (length, (int) duckGainBuffer.size() - start);
-        if (buffered > 0)
-        {
-            std::copy_n (mixedGainScratch.data(), buffered, duckGainBuffer.data() + start);
-            std::copy_n (trimScratch.data(), buffered, trimGainBuffer.data() + start);
-        }
     }
 
-    const double sumInputSquares = energy.input, sumLowSquares = energy.low;
+    return f;
+}
 
-    if (focusActive && sumInputSquares > 1.0e-12)
+void DuckEngine::updateLowBandRatio (int numSamples) noexcept
+{
+    if (focusActive && splitEnergy.input > 1.0e-12 && std::isfinite (splitEnergy.input) && std::isfinite (splitEnergy.low))
     {
-        const auto r = std::clamp (sumLowSquares / sumInputSquares, 0.0, 1.0);
+        const auto r = std::clamp (splitEnergy.low / splitEnergy.input, 0.0, 1.0);
         const auto alpha = 1.0 - std::exp (-(double) numSamples / (1.5 * sampleRate));
         lowBandRatio += (float) (alpha * (r - lowBandRatio));
     }
+}
 
-    // Block end and publication
-    phase = f;
-    cyclePhase.exchange ((float) f);
-    transportPlaying.exchange (playing);
-    midiIdle.exchange (midiMode && idle);
-    cycleIndex.exchange (cycleCounter < 0 ? 0 : (int32_t) (cycleCounter & 0x3fffffff));
+void DuckEngine::publish (double endPhase, bool playing) noexcept
+{
+    phase = endPhase;
+    cyclePhase.store ((float) endPhase, std::memory_order_relaxed);
+    transportPlaying.store (playing, std::memory_order_relaxed);
+    midiIdle.store (params.triggerMode == TriggerMode::midi && idle, std::memory_order_relaxed);
+    cycleIndex.store (cycleCounter < 0 ? 0 : (int32_t) (cycleCounter & 0x3fffffff), std::memory_order_relaxed);
 }
 } // namespace dune

@@ -31,10 +31,23 @@ struct EngineSnapshot
     with the Focus band split, the wet/dry mix and the output trim, to a block in place.
 
     Plain value-type code: it allocates only in prepare() and never locks. The four published
-    values are atomics so that the editor can read them while the audio thread runs. */
+    values are atomics so that the editor can read them while the audio thread runs; only the
+    audio thread writes them, so plain stores are enough. */
 class DuckEngine
 {
 public:
+    /** The state of one of the Focus filters of one channel. */
+    struct FilterState
+    {
+        float z1 = 0.0f, z2 = 0.0f;
+    };
+
+    /** Energy of the input and of its part below the split, for the low-band share. */
+    struct SplitEnergy
+    {
+        double input = 0.0, low = 0.0;
+    };
+
     DuckEngine() = default;
 
     /** Sizes every buffer for the given block maximum and channel count, then resets. */
@@ -68,6 +81,10 @@ public:
     const std::vector<float>& getDuckGains() const noexcept { return duckGainBuffer; }
     const std::vector<float>& getTrimGains() const noexcept { return trimGainBuffer; }
 
+    /** The energy sums the Focus split measured in the last block (zero without Focus), which
+        steer the low-band share the Auto-Gain estimate uses. */
+    SplitEnergy getSplitEnergy() const noexcept    { return splitEnergy; }
+
     const DuckShape& getShape() const noexcept     { return shape; }
     double getPhase() const noexcept               { return phase; }
 
@@ -75,11 +92,6 @@ public:
     static float trimGainFor (float outputDb) noexcept;
 
 private:
-    struct FilterState
-    {
-        float z1 = 0.0f, z2 = 0.0f;
-    };
-
     struct NoteOnCursor;
 
     /** What every sample of a block needs to know about the cycle. */
@@ -91,11 +103,28 @@ private:
         bool invert = false, midiMode = false;
     };
 
-    /** Energy of the input and of its part below the split, for the low-band share. */
-    struct SplitEnergy
+    /** The block's cycle as planned from the parameters and the transport, before any sample. */
+    struct CyclePlan
     {
-        double input = 0.0, low = 0.0;
+        CycleTiming timing;
+        double startPhase = 0.0; // where the block starts in the cycle
+        bool playing = false, syncedToHost = false;
+        bool shapeChanged = false;
+        float groove = 0.0f, offsetMs = 0.0f, lengthBeats = 1.0f;
     };
+
+    /** Smoother targets, tempo, shape, Focus, the Auto-Gain statistics and where the block starts. */
+    CyclePlan planCycle (int numSamples) noexcept;
+    /** Starts the crossfade when the plan would make the gain jump, and remembers the plan's
+        settings for the next block. */
+    void decideCrossfade (const CyclePlan& plan) noexcept;
+    /** Both passes over the block, chunk by chunk; returns the phase the block ends at. */
+    double runChunks (juce::AudioBuffer<float>& block, const CyclePlan& plan,
+                      const juce::MidiBuffer* midiBuffer, int midiOffset) noexcept;
+    /** Moves the low-band share towards what the Focus split just measured. */
+    void updateLowBandRatio (int numSamples) noexcept;
+    /** Block end: the phase, and the values the editor reads. */
+    void publish (double endPhase, bool playing) noexcept;
 
     /** The per-sample lists pass 1 fills, from one sample on, as plain pointers for the hot loops. */
     struct SampleLists
@@ -121,8 +150,8 @@ private:
 
     SampleLists sampleLists (int first) noexcept
     {
-        return { gainScratch.data() + first, mixScratch.data() + first, mixedGainScratch.data() + first,
-                 trimScratch.data() + first, depthScratch.data() + first, levelScratch.data() + first };
+        return { gainScratch.data() + first, mixScratch.data() + first, mixedGains + first,
+                 trims + first, depthScratch.data() + first, levelScratch.data() + first };
     }
 
     /** Pass 1: the mixed gain and trim of each sample into the scratch lists, and with Focus also
@@ -212,8 +241,13 @@ private:
 
     std::vector<float> duckGainBuffer;
     std::vector<float> trimGainBuffer;
+    SplitEnergy splitEnergy;
 
-    // Per-sample values of the chunk being processed (sized to the maximum block)
+    // Per-sample values of the chunk being processed (sized to the maximum block). The first chunk
+    // writes its mixed gains and trims straight into the two published lists, later ones (only
+    // in a block longer than prepared) into the scratch lists.
+    float* mixedGains = nullptr;
+    float* trims = nullptr;
     std::vector<float> gainScratch, mixScratch, mixedGainScratch, trimScratch, depthScratch, levelScratch;
     // and, with Focus, the upper-band gain and the shelf coefficients of each sample
     std::vector<float> upperGainScratch, shelfA1Scratch, shelfA2Scratch, shelfA3Scratch, shelfM1Scratch, shelfM2Scratch;

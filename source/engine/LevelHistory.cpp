@@ -49,38 +49,18 @@ void LevelHistory::writeColumn() noexcept
     discardColumn();
 }
 
-void LevelHistory::addFrames (const float* dryPower, const float* outPower, const float* dryPeak, const float* outPeak,
-                              const float* gain, int numFrames, int numChannels) noexcept
+void LevelHistory::addColumnPart (const ColumnPart& part, int numFrames, int numChannels) noexcept
 {
-    for (int first = 0; first < numFrames;)
-    {
-        const int count = std::min (numFrames - first, samplesPerColumn - columnSamples);
-        double inSum = 0.0, outSum = 0.0;
-        float inPeak = columnInPeak, outPeakValue = columnOutPeak, lowestGain = minimumGain;
+    inSquaresSum += part.inSquares;
+    outSquaresSum += part.outSquares;
+    columnInPeak = std::max (columnInPeak, part.inPeak);
+    columnOutPeak = std::max (columnOutPeak, part.outPeak);
+    minimumGain = std::min (minimumGain, part.lowestGain);
+    squaredValues += (int64_t) numFrames * numChannels;
+    columnSamples += numFrames;
 
-        #pragma omp simd reduction(+ : inSum, outSum) reduction(max : inPeak, outPeakValue) reduction(min : lowestGain)
-        for (int i = first; i < first + count; ++i)
-        {
-            // Selects rather than std::max/min, so that the loop vectorises.
-            inSum += dryPower[i];
-            outSum += outPower[i];
-            inPeak = inPeak < dryPeak[i] ? dryPeak[i] : inPeak;
-            outPeakValue = outPeakValue < outPeak[i] ? outPeak[i] : outPeakValue;
-            lowestGain = gain[i] < lowestGain ? gain[i] : lowestGain;
-        }
-
-        inSquaresSum += inSum;
-        outSquaresSum += outSum;
-        columnInPeak = inPeak;
-        columnOutPeak = outPeakValue;
-        minimumGain = lowestGain;
-        squaredValues += (int64_t) count * numChannels;
-        columnSamples += count;
-        first += count;
-
-        if (columnSamples >= samplesPerColumn)
-            writeColumn();
-    }
+    if (columnSamples >= samplesPerColumn)
+        writeColumn();
 }
 
 HistorySnapshot LevelHistory::getSnapshot() const noexcept
