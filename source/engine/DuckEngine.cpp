@@ -232,7 +232,7 @@ namespace
     }
 } // namespace
 
-template <bool withFocusValues>
+template <bool withFocusValues, int appliedChannels>
 float DuckEngine::computeSteadyRun (int first, int n, double p0, const CycleTiming& timing,
                                     float amount, float mix, float trim, float depth) noexcept
 {
@@ -254,20 +254,40 @@ float DuckEngine::computeSteadyRun (int first, int n, double p0, const CycleTimi
     };
 
     const SampleLists lists = sampleLists (first);
+    float* const out0 = appliedChannels >= 1 ? wholeBand[0] + first : nullptr;
+    float* const out1 = appliedChannels >= 2 ? wholeBand[1] + first : nullptr;
+    uint32_t nonFinite = 0;
 
-    #pragma omp simd
+    #pragma omp simd reduction(| : nonFinite)
     for (int j = 0; j < n; ++j)
     {
         // Amount, Mix and the table all lie in [0, 1] here, so g and the mixed gain do too: the
         // general loop's clamp is not needed (and would keep this loop scalar).
         const float g = gainAt (j);
-        lists.store<withFocusValues> (j, g, 1.0f - mix * (1.0f - g), mix, trim, depth);
+        const float mixedGain = 1.0f - mix * (1.0f - g);
+        lists.store<withFocusValues> (j, g, mixedGain, mix, trim, depth);
+
+        if constexpr (appliedChannels >= 1)
+        {
+            const float level = mixedGain * trim;
+            const float y0 = out0[j] * level;
+            out0[j] = y0;
+            nonFinite |= isNonFinite (y0) ? 1u : 0u;
+
+            if constexpr (appliedChannels >= 2)
+            {
+                const float y1 = out1[j] * level;
+                out1[j] = y1;
+                nonFinite |= isNonFinite (y1) ? 1u : 0u;
+            }
+        }
     }
 
+    wholeBandNonFinite = wholeBandNonFinite || nonFinite != 0;
     return gainAt (n - 1);
 }
 
-template <bool withFocusValues, bool steadyParameters>
+template <bool withFocusValues, bool steadyParameters, int appliedChannels>
 void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& f) noexcept
 {
     // Copies, so the compiler can keep them in registers across the stores below.
@@ -301,7 +321,7 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             const int n = samplesBeforeCycleEnd (position, increment, length - i);
             if (n > 1)
             {
-                lastGain = computeSteadyRun<withFocusValues> (i, n, position, cycle, steadyAmount, steadyMix,
+                lastGain = computeSteadyRun<withFocusValues, appliedChannels> (i, n, position, cycle, steadyAmount, steadyMix,
                                                               steadyTrim, steadyDepth);
                 isIdle = false;
                 position += n * increment;
@@ -357,6 +377,13 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
 
         // 6. The mix-applied gain; u·g·x + (1 − u)·x = x·(1 − u(1 − g))
         lists.store<withFocusValues> (i, g, std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f), mix, trim, focusDepth);
+
+        for (int ch = 0; ch < appliedChannels; ++ch)
+        {
+            const float y = wholeBand[ch][i] * lists.levels[i];
+            wholeBand[ch][i] = y;
+            wholeBandNonFinite = wholeBandNonFinite || isNonFinite (y);
+        }
 
         // 8. Advance: MIDI runs one cycle per note and stops; Host Sync wraps and counts.
         position += increment;
@@ -543,6 +570,21 @@ double DuckEngine::runChunks (juce::AudioBuffer<float>& block, const CyclePlan& 
                 computeGains<true, false> (start, length, notes, plan.timing, f);
 
             applyFocusSplit (channels, numChannels, start, length, splitEnergy);
+        }
+        else if (steady && numChannels <= 2)
+        {
+            // The usual case: the gains go onto the channels as they are computed.
+            for (int ch = 0; ch < numChannels; ++ch)
+                wholeBand[ch] = channels[ch] + start;
+            wholeBandNonFinite = false;
+
+            if (numChannels == 2)
+                computeGains<false, true, 2> (start, length, notes, plan.timing, f);
+            else
+                computeGains<false, true, 1> (start, length, notes, plan.timing, f);
+
+            if (wholeBandNonFinite)
+                silenceNonFinite (channels, numChannels, start, length);
         }
         else
         {

@@ -155,17 +155,21 @@ private:
     }
 
     /** Pass 1: the mixed gain and trim of each sample into the scratch lists, and with Focus also
-        the plain duck gain, the mix and the focus depth. */
-    template <bool withFocusValues, bool steadyParameters>
+        the plain duck gain, the mix and the focus depth. With appliedChannels (1 or 2) it also
+        applies each sample's level to the whole band of the chunk's channels in wholeBand, so that
+        no second pass is needed. */
+    template <bool withFocusValues, bool steadyParameters, int appliedChannels = 0>
     void computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& phase) noexcept;
     /** The fast part of pass 1: n samples from index first in Host Sync with steady parameters and
         no crossfade, starting at cycle position p0, none of them reaching the cycle's end. Every
         sample is independent of the others here, so the loop vectorises. Returns the last duck gain. */
-    template <bool withFocusValues>
+    template <bool withFocusValues, int appliedChannels>
     float computeSteadyRun (int first, int n, double p0, const CycleTiming& timing,
                             float amount, float mix, float trim, float depth) noexcept;
     /** Pass 2 without Focus: every channel times (mixed gain × trim). */
     void applyWholeBand (float* const* channels, int numChannels, int start, int length) noexcept;
+    /** Replaces the non-finite samples of a chunk of the channels by silence. */
+    static void silenceNonFinite (float* const* channels, int numChannels, int start, int length) noexcept;
     /** Pass 2 with Focus: the low shelf per channel, then mix and trim. */
     void applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept;
 
@@ -248,6 +252,10 @@ private:
     // in a block longer than prepared) into the scratch lists.
     float* mixedGains = nullptr;
     float* trims = nullptr;
+    // The channels pass 1 applies the whole band to (at the chunk's start), and whether a result
+    // was not finite.
+    float* wholeBand[2] = {};
+    bool wholeBandNonFinite = false;
     std::vector<float> gainScratch, mixScratch, mixedGainScratch, trimScratch, depthScratch, levelScratch;
     // and, with Focus, the upper-band gain and the shelf coefficients of each sample
     std::vector<float> upperGainScratch, shelfA1Scratch, shelfA2Scratch, shelfA3Scratch, shelfM1Scratch, shelfM2Scratch;

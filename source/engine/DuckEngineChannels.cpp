@@ -1,5 +1,5 @@
 // The second pass of DuckEngine::process: applying the per-sample gains of a chunk to the
-// channels, either to the whole band or through the Focus split.
+// channels, either to the whole band (when pass 1 has not already done so) or through the Focus split.
 #include "DuckEngine.h"
 #include "FiniteValues.h"
 #include "FocusSplitStep.h"
@@ -107,10 +107,16 @@ void DuckEngine::applyWholeBand (float* const* channels, int numChannels, int st
         }
 
         if (nonFinite != 0)
-            for (int i = 0; i < length; ++i)
-                if (! std::isfinite (samples[i]))
-                    samples[i] = 0.0f;
+            silenceNonFinite (&samples, 1, 0, length);
     }
+}
+
+void DuckEngine::silenceNonFinite (float* const* channels, int numChannels, int start, int length) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = start; i < start + length; ++i)
+            if (! std::isfinite (channels[ch][i]))
+                channels[ch][i] = 0.0f;
 }
 
 void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept
