@@ -81,6 +81,29 @@ float DuckEngine::trimGainFor (float outputDb) noexcept
     return std::pow (10.0f, std::clamp (finiteOr (outputDb, 0.0f), -12.0f, 12.0f) / 20.0f);
 }
 
+float DuckEngine::trimGainForOutput() noexcept
+{
+    if (! (params.outputDb == trimOutputDb))
+    {
+        trimOutputDb = params.outputDb;
+        trimGain = trimGainFor (params.outputDb);
+    }
+
+    return trimGain;
+}
+
+const DuckEngine::BlockSmoothing& DuckEngine::blockSmoothing (int numSamples) noexcept
+{
+    if (numSamples != smoothing.numSamples)
+    {
+        smoothing.numSamples = numSamples;
+        smoothing.split = 1.0 - std::exp (-(double) numSamples / (0.025 * sampleRate));
+        smoothing.lowBandRatio = 1.0 - std::exp (-(double) numSamples / (1.5 * sampleRate));
+    }
+
+    return smoothing;
+}
+
 void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
 {
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
@@ -90,6 +113,8 @@ void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numCha
     shape.build (params.attack, params.hold, params.curve, 0.0f);
 
     smoothedSplitFrequency = std::clamp (finiteOr (params.focusFreq, 140.0f), 40.0f, 600.0f);
+    coefficientFrequency = -1.0f;
+    smoothing = {};
     shelfStates.assign ((size_t) channelCount, {});
     lowPassStates.assign ((size_t) channelCount, {});
 
@@ -132,7 +157,7 @@ void DuckEngine::reset() noexcept
 
     amountSmoother.setCurrentAndTargetValue (clamp01 (params.amount));
     mixSmoother.setCurrentAndTargetValue (clamp01 (params.mix));
-    trimSmoother.setCurrentAndTargetValue (trimGainFor (params.outputDb));
+    trimSmoother.setCurrentAndTargetValue (trimGainForOutput());
     focusSmoother.setCurrentAndTargetValue (clamp01 (params.focus));
 
     cyclePhase.store (0.0f, std::memory_order_relaxed);
@@ -178,12 +203,16 @@ void DuckEngine::updateFocus (int numSamples) noexcept
         else
         {
             // 25 ms time constant, applied once per block.
-            const auto alpha = 1.0 - std::exp (-(double) numSamples / (0.025 * sampleRate));
-            smoothedSplitFrequency += (float) alpha * (target - smoothedSplitFrequency);
+            smoothedSplitFrequency += (float) blockSmoothing (numSamples).split * (target - smoothedSplitFrequency);
         }
 
-        const auto limited = std::clamp ((double) smoothedSplitFrequency, 10.0, 0.45 * sampleRate);
-        filterCoefficient = (float) std::tan (juce::MathConstants<double>::pi * limited / sampleRate);
+        // Once the split has settled, the coefficient stays the same from block to block.
+        if (smoothedSplitFrequency != coefficientFrequency)
+        {
+            coefficientFrequency = smoothedSplitFrequency;
+            const auto limited = std::clamp ((double) smoothedSplitFrequency, 10.0, 0.45 * sampleRate);
+            filterCoefficient = (float) std::tan (juce::MathConstants<double>::pi * limited / sampleRate);
+        }
     }
 
     focusWasActive = focusActive;
@@ -438,7 +467,7 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
     // 1. Smoother targets
     amountSmoother.setTargetValue (clamp01 (params.amount));
     mixSmoother.setTargetValue (clamp01 (params.mix));
-    trimSmoother.setTargetValue (trimGainFor (params.outputDb));
+    trimSmoother.setTargetValue (trimGainForOutput());
 
     // 2.–4. Tempo, cycle length and the minimum attack (3.5 ms of the cycle)
     const double bpm = std::isfinite (transport.bpm) && transport.bpm > 1.0 ? std::min (transport.bpm, 999.0) : 120.0;
@@ -473,7 +502,7 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
     }
     else if (plan.playing)
     {
-        f = std::fmod (cyclePosition, 1.0);
+        f = cyclePosition - std::floor (cyclePosition); // exact, as fmod would be, and cheaper
     }
     else
     {
@@ -605,8 +634,7 @@ void DuckEngine::updateLowBandRatio (int numSamples) noexcept
     if (focusActive && splitEnergy.input > 1.0e-12 && std::isfinite (splitEnergy.input) && std::isfinite (splitEnergy.low))
     {
         const auto r = std::clamp (splitEnergy.low / splitEnergy.input, 0.0, 1.0);
-        const auto alpha = 1.0 - std::exp (-(double) numSamples / (1.5 * sampleRate));
-        lowBandRatio += (float) (alpha * (r - lowBandRatio));
+        lowBandRatio += (float) (blockSmoothing (numSamples).lowBandRatio * (r - lowBandRatio));
     }
 }
 

@@ -173,6 +173,18 @@ private:
     /** Pass 2 with Focus: the low shelf per channel, then mix and trim. */
     void applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept;
 
+    /** The Output trim's gain, worked out again only when the Output setting moves. */
+    float trimGainForOutput() noexcept;
+
+    /** The once-per-block smoothing factors for a block length (25 ms for the split frequency,
+        1.5 s for the low-band share), worked out again only when the length changes. */
+    struct BlockSmoothing
+    {
+        int numSamples = -1;
+        double split = 0.0, lowBandRatio = 0.0;
+    };
+    const BlockSmoothing& blockSmoothing (int numSamples) noexcept;
+
     void startCrossfade() noexcept;
     void updateFocus (int numSamples) noexcept;
     void updateAutoGainStatistics() noexcept;
@@ -206,6 +218,9 @@ private:
     std::vector<FilterState> lowPassStates;
     float smoothedSplitFrequency = 140.0f;
     float filterCoefficient = 0.02f;
+    float coefficientFrequency = -1.0f; // the split frequency filterCoefficient was worked out for
+    BlockSmoothing smoothing;
+    float trimOutputDb = 0.0f, trimGain = 1.0f;
     bool focusWasActive = false;
     bool focusActive = false;
 

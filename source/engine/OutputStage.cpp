@@ -222,6 +222,7 @@ void OutputStage::reset (double newSampleRate, int maximumBlock, bool bypassOn, 
     autoGainMakeup.setCurrentAndTargetValue (1.0f);
 
     inputPeakHold = 0.0f;
+    peakHoldDecayLength = 0;
     clipGuardRemaining = 0;
     clipGuardLength = std::max (1, (int) std::floor (0.01 * sampleRate));
     signalHoldRemaining = 0;
@@ -376,7 +377,12 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
         outputPeak = std::max (outputPeak, measure (chunkOut, channels, length, weightedInput, history, shownGain));
     }
 
-    inputPeakHold = std::max (inputPeakHold * (float) std::exp (-numSamples / (0.3 * sampleRate)), blockInputPeak);
+    if (numSamples != peakHoldDecayLength)
+    {
+        peakHoldDecayLength = numSamples;
+        peakHoldDecay = (float) std::exp (-numSamples / (0.3 * sampleRate));
+    }
+    inputPeakHold = std::max (inputPeakHold * peakHoldDecay, blockInputPeak);
     if (! std::isfinite (inputPeakHold))
         inputPeakHold = 0.0f;
 

@@ -115,6 +115,8 @@ private:
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> bypassMix, deltaMix, autoGainMakeup;
     float inputPeakHold = 0.0f;
+    float peakHoldDecay = 1.0f; // per block of peakHoldDecayLength samples
+    int peakHoldDecayLength = 0;
     int clipGuardRemaining = 0;
     int clipGuardLength = 480;
     double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
