@@ -600,9 +600,11 @@ double DuckEngine::runChunks (juce::AudioBuffer<float>& block, const CyclePlan& 
 
             applyFocusSplit (channels, numChannels, start, length, splitEnergy);
         }
-        else if (steady && numChannels <= 2)
+        else if (steady && numChannels <= 2 && ! plan.timing.midiMode)
         {
-            // The usual case: the gains go onto the channels as they are computed.
+            // The usual case, Host Sync with nothing moving: the gains go onto the channels as
+            // the vectorised runs compute them. (MIDI mode computes sample by sample, where one
+            // vectorised pass over the channels afterwards is cheaper.)
             for (int ch = 0; ch < numChannels; ++ch)
                 wholeBand[ch] = channels[ch] + start;
             wholeBandNonFinite = false;

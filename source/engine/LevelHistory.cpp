@@ -44,7 +44,10 @@ void LevelHistory::writeColumn() noexcept
     historyOutRms[index].store (rms (outSquaresSum), std::memory_order_relaxed);
     historyGainDb[index].store (20.0f * std::log10 (std::max (minimumGain, 0.0001f)), std::memory_order_relaxed);
 
-    historyWriteCount.fetch_add (1, std::memory_order_release);
+    // Only the audio thread writes the count: a plain store of the next value publishes it.
+    // (It wraps as an atomic increment would.)
+    const auto count = (uint32_t) historyWriteCount.load (std::memory_order_relaxed);
+    historyWriteCount.store ((int32_t) (count + 1u), std::memory_order_release);
     historyWriteIndex.store ((int32_t) ((index + 1) % numColumns), std::memory_order_release);
     discardColumn();
 }
