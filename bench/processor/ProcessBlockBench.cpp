@@ -1,5 +1,6 @@
-// processBlock cost per stereo frame at 48 kHz with 512-sample blocks, next to the cheapest
-// possible processing of the same buffers (an in-place gain) measured in the same run.
+// processBlock cost per stereo frame at 48 kHz (512-sample blocks unless a slot's argument gives
+// the block size), next to the cheapest possible processing of the same buffers (an in-place
+// gain) measured in the same run.
 // Every iteration first copies fresh input into the block (timed, in every benchmark alike):
 // pausing the timer instead costs more than the copy and varies more.
 #include "plugin/DuneProcessor.h"
@@ -10,7 +11,7 @@
 
 namespace
 {
-constexpr int blockSize = 512;
+constexpr int defaultBlockSize = 512;
 constexpr double sampleRate = 48000.0;
 
 struct PlayingHead : juce::AudioPlayHead
@@ -25,26 +26,34 @@ void setRaw (dune::DuneProcessor& processor, const char* id, float plainValue)
     processor.parameterTree.getRawParameterValue (id)->store (plainValue);
 }
 
-juce::AudioBuffer<float> makeSignal()
+juce::AudioBuffer<float> makeSignal (int blockSize, float level = 0.4f)
 {
     juce::AudioBuffer<float> signal (2, blockSize);
     for (int ch = 0; ch < signal.getNumChannels(); ++ch)
         for (int i = 0; i < signal.getNumSamples(); ++i)
-            signal.setSample (ch, i, 0.4f * (float) std::sin (0.031 * i + ch));
+            signal.setSample (ch, i, level * (float) std::sin (0.031 * i + ch));
     return signal;
 }
 
 void refill (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& signal)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        buffer.copyFrom (ch, 0, signal, ch, 0, blockSize);
+        buffer.copyFrom (ch, 0, signal, ch, 0, buffer.getNumSamples());
 }
+
+struct RunOptions
+{
+    int blockSize = defaultBlockSize;
+    bool withNotes = false;
+    float signalLevel = 0.4f;
+};
 
 void runProcessBlock (benchmark::State& state,
                       const std::function<void (dune::DuneProcessor&)>& setUp,
                       const std::function<void (dune::DuneProcessor&, int64_t block)>& perBlock = {},
-                      bool withNotes = false)
+                      RunOptions options = {})
 {
+    const int blockSize = options.blockSize;
     dune::DuneProcessor processor;
     setUp (processor);
     PlayingHead head;
@@ -55,12 +64,12 @@ void runProcessBlock (benchmark::State& state,
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
-    const auto signal = makeSignal();
+    const auto signal = makeSignal (blockSize, options.signalLevel);
     juce::MidiBuffer midi;
-    if (withNotes)
+    if (options.withNotes)
     {
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 40);
-        midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 300);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), std::min (300, blockSize - 1));
     }
 
     double ppq = 0.0;
@@ -83,8 +92,9 @@ void runProcessBlock (benchmark::State& state,
 
 void BM_GainBaseline (benchmark::State& state)
 {
+    const int blockSize = defaultBlockSize;
     juce::AudioBuffer<float> buffer (2, blockSize);
-    const auto signal = makeSignal();
+    const auto signal = makeSignal (blockSize);
     for (auto _ : state)
     {
         refill (buffer, signal);
@@ -101,9 +111,21 @@ void BM_ProcessBlock_Defaults (benchmark::State& state)
     runProcessBlock (state, [] (auto&) {});
 }
 
+// The per-block overhead: the same settings in the block size the argument gives.
+void BM_ProcessBlock_DefaultsBlock (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto&) {}, {}, { (int) state.range (0) });
+}
+
+// The input has been silent for longer than the signal hold: meters and history at rest.
+void BM_ProcessBlock_SilenceIn (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto&) {}, {}, { defaultBlockSize, false, 0.0f });
+}
+
 void BM_ProcessBlock_MidiWithNotes (benchmark::State& state)
 {
-    runProcessBlock (state, [] (auto& p) { setRaw (p, "triggerMode", 1.0f); }, {}, true);
+    runProcessBlock (state, [] (auto& p) { setRaw (p, "triggerMode", 1.0f); }, {}, { defaultBlockSize, true });
 }
 
 void BM_ProcessBlock_InvertGrooveOffset (benchmark::State& state)
@@ -116,13 +138,20 @@ void BM_ProcessBlock_InvertGrooveOffset (benchmark::State& state)
     });
 }
 
+void focusAndAutoGain (dune::DuneProcessor& processor)
+{
+    setRaw (processor, "focus", 1.0f);
+    setRaw (processor, "autoGain", 1.0f);
+}
+
 void BM_ProcessBlock_FocusAutoGain (benchmark::State& state)
 {
-    runProcessBlock (state, [] (auto& p)
-    {
-        setRaw (p, "focus", 1.0f);
-        setRaw (p, "autoGain", 1.0f);
-    });
+    runProcessBlock (state, focusAndAutoGain);
+}
+
+void BM_ProcessBlock_FocusAutoGainBlock (benchmark::State& state)
+{
+    runProcessBlock (state, focusAndAutoGain, {}, { (int) state.range (0) });
 }
 
 void BM_ProcessBlock_DeltaBypassCrossFading (benchmark::State& state)
@@ -138,10 +167,11 @@ void BM_ProcessBlock_DeltaBypassCrossFading (benchmark::State& state)
 // The duck engine alone (the first stage inside processBlock), for locating the cost.
 void BM_DuckEngineOnly (benchmark::State& state)
 {
+    const int blockSize = defaultBlockSize;
     dune::DuckEngine engine;
     engine.prepare (sampleRate, blockSize, 2);
     juce::AudioBuffer<float> buffer (2, blockSize);
-    const auto signal = makeSignal();
+    const auto signal = makeSignal (blockSize);
     dune::TransportState transport { 128.0, 0.0, true };
 
     for (auto _ : state)
@@ -171,9 +201,12 @@ void BM_ShapeRebuild (benchmark::State& state)
 
 BENCHMARK (BM_GainBaseline);
 BENCHMARK (BM_ProcessBlock_Defaults);
+BENCHMARK (BM_ProcessBlock_DefaultsBlock)->Arg (32)->Arg (4096);
+BENCHMARK (BM_ProcessBlock_SilenceIn);
 BENCHMARK (BM_ProcessBlock_MidiWithNotes);
 BENCHMARK (BM_ProcessBlock_InvertGrooveOffset);
 BENCHMARK (BM_ProcessBlock_FocusAutoGain);
+BENCHMARK (BM_ProcessBlock_FocusAutoGainBlock)->Arg (32)->Arg (4096);
 BENCHMARK (BM_ProcessBlock_DeltaBypassCrossFading);
 BENCHMARK (BM_DuckEngineOnly);
 BENCHMARK (BM_ShapeRebuild)->Unit (benchmark::kMicrosecond);

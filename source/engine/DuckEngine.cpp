@@ -81,6 +81,29 @@ float DuckEngine::trimGainFor (float outputDb) noexcept
     return std::pow (10.0f, std::clamp (finiteOr (outputDb, 0.0f), -12.0f, 12.0f) / 20.0f);
 }
 
+float DuckEngine::trimGainForOutput() noexcept
+{
+    if (! (params.outputDb == trimOutputDb))
+    {
+        trimOutputDb = params.outputDb;
+        trimGain = trimGainFor (params.outputDb);
+    }
+
+    return trimGain;
+}
+
+const DuckEngine::BlockSmoothing& DuckEngine::blockSmoothing (int numSamples) noexcept
+{
+    if (numSamples != smoothing.numSamples)
+    {
+        smoothing.numSamples = numSamples;
+        smoothing.split = 1.0 - std::exp (-(double) numSamples / (0.025 * sampleRate));
+        smoothing.lowBandRatio = 1.0 - std::exp (-(double) numSamples / (1.5 * sampleRate));
+    }
+
+    return smoothing;
+}
+
 void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numChannels)
 {
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
@@ -90,6 +113,8 @@ void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numCha
     shape.build (params.attack, params.hold, params.curve, 0.0f);
 
     smoothedSplitFrequency = std::clamp (finiteOr (params.focusFreq, 140.0f), 40.0f, 600.0f);
+    coefficientFrequency = -1.0f;
+    smoothing = {};
     shelfStates.assign ((size_t) channelCount, {});
     lowPassStates.assign ((size_t) channelCount, {});
 
@@ -121,8 +146,8 @@ void DuckEngine::reset() noexcept
     lowBandRatio = 0.5f;
     idle = false;
     cycleCounter = 0;
-    midiIdle.exchange (false);
-    cycleIndex.exchange (0);
+    midiIdle.store (false, std::memory_order_relaxed);
+    cycleIndex.store (0, std::memory_order_relaxed);
     lastDuckGain = 1.0f;
     crossfadeStart = 1.0f;
     crossfadeRemaining = 0;
@@ -132,10 +157,11 @@ void DuckEngine::reset() noexcept
 
     amountSmoother.setCurrentAndTargetValue (clamp01 (params.amount));
     mixSmoother.setCurrentAndTargetValue (clamp01 (params.mix));
-    trimSmoother.setCurrentAndTargetValue (trimGainFor (params.outputDb));
+    trimSmoother.setCurrentAndTargetValue (trimGainForOutput());
     focusSmoother.setCurrentAndTargetValue (clamp01 (params.focus));
 
-    cyclePhase.exchange (0.0f);
+    cyclePhase.store (0.0f, std::memory_order_relaxed);
+    splitEnergy = {};
 }
 
 void DuckEngine::clearFocusStates() noexcept
@@ -152,7 +178,8 @@ void DuckEngine::startCrossfade() noexcept
 
 EngineSnapshot DuckEngine::getEngineSnapshot() const noexcept
 {
-    return { cyclePhase.load(), cycleIndex.load(), transportPlaying.load() };
+    return { cyclePhase.load (std::memory_order_relaxed), cycleIndex.load (std::memory_order_relaxed),
+             transportPlaying.load (std::memory_order_relaxed) };
 }
 
 void DuckEngine::updateFocus (int numSamples) noexcept
@@ -176,12 +203,16 @@ void DuckEngine::updateFocus (int numSamples) noexcept
         else
         {
             // 25 ms time constant, applied once per block.
-            const auto alpha = 1.0 - std::exp (-(double) numSamples / (0.025 * sampleRate));
-            smoothedSplitFrequency += (float) alpha * (target - smoothedSplitFrequency);
+            smoothedSplitFrequency += (float) blockSmoothing (numSamples).split * (target - smoothedSplitFrequency);
         }
 
-        const auto limited = std::clamp ((double) smoothedSplitFrequency, 10.0, 0.45 * sampleRate);
-        filterCoefficient = (float) std::tan (juce::MathConstants<double>::pi * limited / sampleRate);
+        // Once the split has settled, the coefficient stays the same from block to block.
+        if (smoothedSplitFrequency != coefficientFrequency)
+        {
+            coefficientFrequency = smoothedSplitFrequency;
+            const auto limited = std::clamp ((double) smoothedSplitFrequency, 10.0, 0.45 * sampleRate);
+            filterCoefficient = (float) std::tan (juce::MathConstants<double>::pi * limited / sampleRate);
+        }
     }
 
     focusWasActive = focusActive;
@@ -230,7 +261,7 @@ namespace
     }
 } // namespace
 
-template <bool withFocusValues>
+template <bool withFocusValues, int appliedChannels>
 float DuckEngine::computeSteadyRun (int first, int n, double p0, const CycleTiming& timing,
                                     float amount, float mix, float trim, float depth) noexcept
 {
@@ -252,20 +283,40 @@ float DuckEngine::computeSteadyRun (int first, int n, double p0, const CycleTimi
     };
 
     const SampleLists lists = sampleLists (first);
+    float* const out0 = appliedChannels >= 1 ? wholeBand[0] + first : nullptr;
+    float* const out1 = appliedChannels >= 2 ? wholeBand[1] + first : nullptr;
+    uint32_t nonFinite = 0;
 
-    #pragma omp simd
+    #pragma omp simd reduction(| : nonFinite)
     for (int j = 0; j < n; ++j)
     {
         // Amount, Mix and the table all lie in [0, 1] here, so g and the mixed gain do too: the
         // general loop's clamp is not needed (and would keep this loop scalar).
         const float g = gainAt (j);
-        lists.store<withFocusValues> (j, g, 1.0f - mix * (1.0f - g), mix, trim, depth);
+        const float mixedGain = 1.0f - mix * (1.0f - g);
+        lists.store<withFocusValues> (j, g, mixedGain, mix, trim, depth);
+
+        if constexpr (appliedChannels >= 1)
+        {
+            const float level = mixedGain * trim;
+            const float y0 = out0[j] * level;
+            out0[j] = y0;
+            nonFinite |= isNonFinite (y0) ? 1u : 0u;
+
+            if constexpr (appliedChannels >= 2)
+            {
+                const float y1 = out1[j] * level;
+                out1[j] = y1;
+                nonFinite |= isNonFinite (y1) ? 1u : 0u;
+            }
+        }
     }
 
+    wholeBandNonFinite = wholeBandNonFinite || nonFinite != 0;
     return gainAt (n - 1);
 }
 
-template <bool withFocusValues, bool steadyParameters>
+template <bool withFocusValues, bool steadyParameters, int appliedChannels>
 void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& f) noexcept
 {
     // Copies, so the compiler can keep them in registers across the stores below.
@@ -299,7 +350,7 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             const int n = samplesBeforeCycleEnd (position, increment, length - i);
             if (n > 1)
             {
-                lastGain = computeSteadyRun<withFocusValues> (i, n, position, cycle, steadyAmount, steadyMix,
+                lastGain = computeSteadyRun<withFocusValues, appliedChannels> (i, n, position, cycle, steadyAmount, steadyMix,
                                                               steadyTrim, steadyDepth);
                 isIdle = false;
                 position += n * increment;
@@ -356,6 +407,13 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
         // 6. The mix-applied gain; u·g·x + (1 − u)·x = x·(1 − u(1 − g))
         lists.store<withFocusValues> (i, g, std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f), mix, trim, focusDepth);
 
+        for (int ch = 0; ch < appliedChannels; ++ch)
+        {
+            const float y = wholeBand[ch][i] * lists.levels[i];
+            wholeBand[ch][i] = y;
+            wholeBandNonFinite = wholeBandNonFinite || isNonFinite (y);
+        }
+
         // 8. Advance: MIDI runs one cycle per note and stops; Host Sync wraps and counts.
         position += increment;
         if (midiMode)
@@ -391,42 +449,49 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     juce::ScopedNoDenormals noDenormals;
 
     const int numSamples = block.getNumSamples();
-    const int numChannels = block.getNumChannels();
 
-    if (numSamples <= 0 || numChannels <= 0 || gainScratch.empty()) // empty, or never prepared
+    if (numSamples <= 0 || block.getNumChannels() <= 0 || gainScratch.empty()) // empty, or never prepared
         return;
+
+    const auto plan = planCycle (numSamples);
+    decideCrossfade (plan);
+    const double endPhase = runChunks (block, plan, midiBuffer, midiOffset);
+    updateLowBandRatio (numSamples);
+    publish (endPhase, plan.playing);
+}
+
+DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
+{
+    CyclePlan plan;
 
     // 1. Smoother targets
     amountSmoother.setTargetValue (clamp01 (params.amount));
     mixSmoother.setTargetValue (clamp01 (params.mix));
-    trimSmoother.setTargetValue (trimGainFor (params.outputDb));
+    trimSmoother.setTargetValue (trimGainForOutput());
 
     // 2.–4. Tempo, cycle length and the minimum attack (3.5 ms of the cycle)
     const double bpm = tempoFor (transport.bpm);
-    const float lengthBeats = finiteOr (params.lengthBeats, 1.0f);
-    const double cycleBeats = std::max ((double) lengthBeats, 0.0625);
+    plan.lengthBeats = finiteOr (params.lengthBeats, 1.0f);
+    const double cycleBeats = std::max ((double) plan.lengthBeats, 0.0625);
     const double cycleSeconds = cycleBeats * 60.0 / bpm;
     const float minimumAttack = cycleSeconds > 1.0e-6 ? std::round (1000.0f * (float) (0.0035 / cycleSeconds)) / 1000.0f
                                                       : 0.0f;
 
     // 5. Shape, from values rounded to 0.001 so that slow knob moves do not rebuild every block
     const auto rounded = [] (float value) { return std::round (1000.0f * clamp01 (value)) / 1000.0f; };
-    const bool shapeChanged = shape.build (rounded (params.attack), rounded (params.hold), rounded (params.curve), minimumAttack);
+    plan.shapeChanged = shape.build (rounded (params.attack), rounded (params.hold), rounded (params.curve), minimumAttack);
 
     // 6. Groove, Invert, Focus and the Auto-Gain statistics
-    const float groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
-    const bool invert = params.invert;
-    const float offsetMs = finiteOr (params.offsetMs, 0.0f);
+    plan.groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
+    plan.offsetMs = finiteOr (params.offsetMs, 0.0f);
     updateFocus (numSamples);
     updateAutoGainStatistics();
 
     // 7.–9. Phase increment and starting phase
-    const double increment = bpm / 60.0 / sampleRate / cycleBeats;
-    const double ppq = std::isfinite (transport.ppqPosition) ? transport.ppqPosition : 0.0;
-    const double cyclePosition = ppq / cycleBeats;
+    const double cyclePosition = (std::isfinite (transport.ppqPosition) ? transport.ppqPosition : 0.0) / cycleBeats;
     const bool midiMode = params.triggerMode == TriggerMode::midi;
-    const bool playing = transport.playing;
-    const bool syncedToHost = ! midiMode && playing;
+    plan.playing = transport.playing;
+    plan.syncedToHost = ! midiMode && plan.playing;
 
     double f;
     if (midiMode)
@@ -435,43 +500,48 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
             phase = 1.0; // switching into MIDI mode makes the duck idle at once
         f = phase;
     }
-    else if (playing)
+    else if (plan.playing)
     {
-        f = std::fmod (cyclePosition, 1.0);
+        f = cyclePosition - std::floor (cyclePosition); // exact, as fmod would be, and cheaper
     }
     else
     {
         f = phase; // stopped: keep running at the current tempo from where we were
     }
 
-    if (f < 0.0)
-        f += 1.0;
+    plan.startPhase = f < 0.0 ? f + 1.0 : f;
 
     // 10. The cycle count follows the host position while playing.
-    if (syncedToHost)
+    if (plan.syncedToHost)
         cycleCounter = (int64_t) std::floor (std::clamp (cyclePosition, -1.0e15, 1.0e15));
 
     // 11. Offset in cycles and the shift of the inverted shape
-    const float offsetCycles = (float) (offsetMs * 0.001 * (bpm / 60.0) / cycleBeats);
-    const float grooveShift = groove / 4.0f;
+    const float offsetCycles = (float) (plan.offsetMs * 0.001 * (bpm / 60.0) / cycleBeats);
+    const float grooveShift = plan.groove / 4.0f;
     float invertShift = grooveShift + offsetCycles;
     if (midiMode)
         invertShift = std::max (invertShift, 0.0f);
 
-    CycleTiming timing;
-    timing.increment = increment;
-    timing.normalShift = (double) offsetCycles + (double) grooveShift;
-    timing.invertStart = (double) shape.holdEnd() + (double) invertShift;
-    timing.invert = invert;
-    timing.midiMode = midiMode;
+    plan.timing.increment = bpm / 60.0 / sampleRate / cycleBeats;
+    plan.timing.normalShift = (double) offsetCycles + (double) grooveShift;
+    plan.timing.invertStart = (double) shape.holdEnd() + (double) invertShift;
+    plan.timing.invert = params.invert;
+    plan.timing.midiMode = midiMode;
+    return plan;
+}
+
+void DuckEngine::decideCrossfade (const CyclePlan& plan) noexcept
+{
+    const double f = plan.startPhase;
+    const auto& timing = plan.timing;
 
     // 12. Jump detection
     const double distance = std::abs (f - phase);
     const double circularDistance = std::min (distance, 1.0 - distance);
-    const bool relocation = syncedToHost && (! previousPlaying || circularDistance > 0.02);
+    const bool relocation = plan.syncedToHost && (! previousPlaying || circularDistance > 0.02);
     bool smallJump = false;
 
-    if (syncedToHost && previousPlaying && ! relocation && circularDistance > 0.0)
+    if (plan.syncedToHost && previousPlaying && ! relocation && circularDistance > 0.0)
     {
         const float before = reductionAt (phase, timing);
         const float after  = reductionAt (f, timing);
@@ -479,28 +549,36 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     }
 
     // 13.–15. Crossfade on anything that would make the gain jump
-    const bool timingChange = shapeChanged || invert != previousInvert || groove != previousGroove
-                           || offsetMs != previousOffsetMs || lengthBeats != previousLengthBeats;
+    const bool timingChange = plan.shapeChanged || timing.invert != previousInvert || plan.groove != previousGroove
+                           || plan.offsetMs != previousOffsetMs || plan.lengthBeats != previousLengthBeats;
 
-    if (relocation || midiMode != previousMidiMode || ((timingChange || smallJump) && crossfadeRemaining == 0))
+    if (relocation || timing.midiMode != previousMidiMode || ((timingChange || smallJump) && crossfadeRemaining == 0))
         startCrossfade();
 
-    previousPlaying = playing;
-    previousOffsetMs = offsetMs;
-    previousLengthBeats = lengthBeats;
-    previousGroove = groove;
-    previousMidiMode = midiMode;
-    previousInvert = invert;
+    previousPlaying = plan.playing;
+    previousOffsetMs = plan.offsetMs;
+    previousLengthBeats = plan.lengthBeats;
+    previousGroove = plan.groove;
+    previousMidiMode = timing.midiMode;
+    previousInvert = timing.invert;
+}
+
+double DuckEngine::runChunks (juce::AudioBuffer<float>& block, const CyclePlan& plan,
+                              const juce::MidiBuffer* midiBuffer, int midiOffset) noexcept
+{
+    const int numSamples = block.getNumSamples();
+    const int numChannels = block.getNumChannels();
 
     // 16. MIDI note-ons of this sub-block (Host Sync ignores MIDI entirely)
-    NoteOnCursor notes (midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
+    NoteOnCursor notes (plan.timing.midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
 
     // Per chunk of at most the prepared block: first the gains of every sample (the timing
     // state is inherently sequential), then the channels, which for the whole band is a
     // plain vectorisable multiply.
     auto* const* channels = block.getArrayOfWritePointers();
     const int chunkLength = (int) gainScratch.size();
-    SplitEnergy energy;
+    double f = plan.startPhase;
+    splitEnergy = {};
 
     for (int start = 0; start < numSamples; start += chunkLength)
     {
@@ -508,48 +586,66 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
         const bool steady = ! amountSmoother.isSmoothing() && ! mixSmoother.isSmoothing()
                          && ! trimSmoother.isSmoothing() && ! focusSmoother.isSmoothing();
 
+        // The output stage and the meters read the gains of the block's first samples.
+        const bool firstChunk = start == 0;
+        mixedGains = firstChunk ? duckGainBuffer.data() : mixedGainScratch.data();
+        trims = firstChunk ? trimGainBuffer.data() : trimScratch.data();
+
         if (focusActive)
         {
             if (steady)
-                computeGains<true, true> (start, length, notes, timing, f);
+                computeGains<true, true> (start, length, notes, plan.timing, f);
             else
-                computeGains<true, false> (start, length, notes, timing, f);
+                computeGains<true, false> (start, length, notes, plan.timing, f);
 
-            applyFocusSplit (channels, numChannels, start, length, energy);
+            applyFocusSplit (channels, numChannels, start, length, splitEnergy);
+        }
+        else if (steady && numChannels <= 2 && ! plan.timing.midiMode)
+        {
+            // The usual case, Host Sync with nothing moving: the gains go onto the channels as
+            // the vectorised runs compute them. (MIDI mode computes sample by sample, where one
+            // vectorised pass over the channels afterwards is cheaper.)
+            for (int ch = 0; ch < numChannels; ++ch)
+                wholeBand[ch] = channels[ch] + start;
+            wholeBandNonFinite = false;
+
+            if (numChannels == 2)
+                computeGains<false, true, 2> (start, length, notes, plan.timing, f);
+            else
+                computeGains<false, true, 1> (start, length, notes, plan.timing, f);
+
+            if (wholeBandNonFinite)
+                silenceNonFinite (channels, numChannels, start, length);
         }
         else
         {
             if (steady)
-                computeGains<false, true> (start, length, notes, timing, f);
+                computeGains<false, true> (start, length, notes, plan.timing, f);
             else
-                computeGains<false, false> (start, length, notes, timing, f);
+                computeGains<false, false> (start, length, notes, plan.timing, f);
 
             applyWholeBand (channels, numChannels, start, length);
         }
-
-        // The output stage and the meters read the gains of the block's first samples.
-        const int buffered = std::min (length, (int) duckGainBuffer.size() - start);
-        if (buffered > 0)
-        {
-            std::copy_n (mixedGainScratch.data(), buffered, duckGainBuffer.data() + start);
-            std::copy_n (trimScratch.data(), buffered, trimGainBuffer.data() + start);
-        }
     }
 
-    const double sumInputSquares = energy.input, sumLowSquares = energy.low;
+    return f;
+}
 
-    if (focusActive && sumInputSquares > 1.0e-12)
+void DuckEngine::updateLowBandRatio (int numSamples) noexcept
+{
+    if (focusActive && splitEnergy.input > 1.0e-12 && std::isfinite (splitEnergy.input) && std::isfinite (splitEnergy.low))
     {
-        const auto r = std::clamp (sumLowSquares / sumInputSquares, 0.0, 1.0);
-        const auto alpha = 1.0 - std::exp (-(double) numSamples / (1.5 * sampleRate));
-        lowBandRatio += (float) (alpha * (r - lowBandRatio));
+        const auto r = std::clamp (splitEnergy.low / splitEnergy.input, 0.0, 1.0);
+        lowBandRatio += (float) (blockSmoothing (numSamples).lowBandRatio * (r - lowBandRatio));
     }
+}
 
-    // Block end and publication
-    phase = f;
-    cyclePhase.exchange ((float) f);
-    transportPlaying.exchange (playing);
-    midiIdle.exchange (midiMode && idle);
-    cycleIndex.exchange (cycleCounter < 0 ? 0 : (int32_t) (cycleCounter & 0x3fffffff));
+void DuckEngine::publish (double endPhase, bool playing) noexcept
+{
+    phase = endPhase;
+    cyclePhase.store ((float) endPhase, std::memory_order_relaxed);
+    transportPlaying.store (playing, std::memory_order_relaxed);
+    midiIdle.store (params.triggerMode == TriggerMode::midi && idle, std::memory_order_relaxed);
+    cycleIndex.store (cycleCounter < 0 ? 0 : (int32_t) (cycleCounter & 0x3fffffff), std::memory_order_relaxed);
 }
 } // namespace dune

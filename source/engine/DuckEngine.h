@@ -33,10 +33,23 @@ struct EngineSnapshot
     with the Focus band split, the wet/dry mix and the output trim, to a block in place.
 
     Plain value-type code: it allocates only in prepare() and never locks. The four published
-    values are atomics so that the editor can read them while the audio thread runs. */
+    values are atomics so that the editor can read them while the audio thread runs; only the
+    audio thread writes them, so plain stores are enough. */
 class DuckEngine
 {
 public:
+    /** The state of one of the Focus filters of one channel. */
+    struct FilterState
+    {
+        float z1 = 0.0f, z2 = 0.0f;
+    };
+
+    /** Energy of the input and of its part below the split, for the low-band share. */
+    struct SplitEnergy
+    {
+        double input = 0.0, low = 0.0;
+    };
+
     DuckEngine() = default;
 
     /** The tempo the engine runs at for the host's: 120 bpm for a missing, non-finite or
@@ -77,6 +90,10 @@ public:
     const std::vector<float>& getDuckGains() const noexcept { return duckGainBuffer; }
     const std::vector<float>& getTrimGains() const noexcept { return trimGainBuffer; }
 
+    /** The energy sums the Focus split measured in the last block (zero without Focus), which
+        steer the low-band share the Auto-Gain estimate uses. */
+    SplitEnergy getSplitEnergy() const noexcept    { return splitEnergy; }
+
     const DuckShape& getShape() const noexcept     { return shape; }
     double getPhase() const noexcept               { return phase; }
 
@@ -84,11 +101,6 @@ public:
     static float trimGainFor (float outputDb) noexcept;
 
 private:
-    struct FilterState
-    {
-        float z1 = 0.0f, z2 = 0.0f;
-    };
-
     struct NoteOnCursor;
 
     /** What every sample of a block needs to know about the cycle. */
@@ -100,11 +112,28 @@ private:
         bool invert = false, midiMode = false;
     };
 
-    /** Energy of the input and of its part below the split, for the low-band share. */
-    struct SplitEnergy
+    /** The block's cycle as planned from the parameters and the transport, before any sample. */
+    struct CyclePlan
     {
-        double input = 0.0, low = 0.0;
+        CycleTiming timing;
+        double startPhase = 0.0; // where the block starts in the cycle
+        bool playing = false, syncedToHost = false;
+        bool shapeChanged = false;
+        float groove = 0.0f, offsetMs = 0.0f, lengthBeats = 1.0f;
     };
+
+    /** Smoother targets, tempo, shape, Focus, the Auto-Gain statistics and where the block starts. */
+    CyclePlan planCycle (int numSamples) noexcept;
+    /** Starts the crossfade when the plan would make the gain jump, and remembers the plan's
+        settings for the next block. */
+    void decideCrossfade (const CyclePlan& plan) noexcept;
+    /** Both passes over the block, chunk by chunk; returns the phase the block ends at. */
+    double runChunks (juce::AudioBuffer<float>& block, const CyclePlan& plan,
+                      const juce::MidiBuffer* midiBuffer, int midiOffset) noexcept;
+    /** Moves the low-band share towards what the Focus split just measured. */
+    void updateLowBandRatio (int numSamples) noexcept;
+    /** Block end: the phase, and the values the editor reads. */
+    void publish (double endPhase, bool playing) noexcept;
 
     /** The per-sample lists pass 1 fills, from one sample on, as plain pointers for the hot loops. */
     struct SampleLists
@@ -130,24 +159,40 @@ private:
 
     SampleLists sampleLists (int first) noexcept
     {
-        return { gainScratch.data() + first, mixScratch.data() + first, mixedGainScratch.data() + first,
-                 trimScratch.data() + first, depthScratch.data() + first, levelScratch.data() + first };
+        return { gainScratch.data() + first, mixScratch.data() + first, mixedGains + first,
+                 trims + first, depthScratch.data() + first, levelScratch.data() + first };
     }
 
     /** Pass 1: the mixed gain and trim of each sample into the scratch lists, and with Focus also
-        the plain duck gain, the mix and the focus depth. */
-    template <bool withFocusValues, bool steadyParameters>
+        the plain duck gain, the mix and the focus depth. With appliedChannels (1 or 2) it also
+        applies each sample's level to the whole band of the chunk's channels in wholeBand, so that
+        no second pass is needed. */
+    template <bool withFocusValues, bool steadyParameters, int appliedChannels = 0>
     void computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& phase) noexcept;
     /** The fast part of pass 1: n samples from index first in Host Sync with steady parameters and
         no crossfade, starting at cycle position p0, none of them reaching the cycle's end. Every
         sample is independent of the others here, so the loop vectorises. Returns the last duck gain. */
-    template <bool withFocusValues>
+    template <bool withFocusValues, int appliedChannels>
     float computeSteadyRun (int first, int n, double p0, const CycleTiming& timing,
                             float amount, float mix, float trim, float depth) noexcept;
     /** Pass 2 without Focus: every channel times (mixed gain × trim). */
     void applyWholeBand (float* const* channels, int numChannels, int start, int length) noexcept;
+    /** Replaces the non-finite samples of a chunk of the channels by silence. */
+    static void silenceNonFinite (float* const* channels, int numChannels, int start, int length) noexcept;
     /** Pass 2 with Focus: the low shelf per channel, then mix and trim. */
     void applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept;
+
+    /** The Output trim's gain, worked out again only when the Output setting moves. */
+    float trimGainForOutput() noexcept;
+
+    /** The once-per-block smoothing factors for a block length (25 ms for the split frequency,
+        1.5 s for the low-band share), worked out again only when the length changes. */
+    struct BlockSmoothing
+    {
+        int numSamples = -1;
+        double split = 0.0, lowBandRatio = 0.0;
+    };
+    const BlockSmoothing& blockSmoothing (int numSamples) noexcept;
 
     void startCrossfade() noexcept;
     void updateFocus (int numSamples) noexcept;
@@ -182,6 +227,9 @@ private:
     std::vector<FilterState> lowPassStates;
     float smoothedSplitFrequency = 140.0f;
     float filterCoefficient = 0.02f;
+    float coefficientFrequency = -1.0f; // the split frequency filterCoefficient was worked out for
+    BlockSmoothing smoothing;
+    float trimOutputDb = 0.0f, trimGain = 1.0f;
     bool focusWasActive = false;
     bool focusActive = false;
 
@@ -221,8 +269,17 @@ private:
 
     std::vector<float> duckGainBuffer;
     std::vector<float> trimGainBuffer;
+    SplitEnergy splitEnergy;
 
-    // Per-sample values of the chunk being processed (sized to the maximum block)
+    // Per-sample values of the chunk being processed (sized to the maximum block). The first chunk
+    // writes its mixed gains and trims straight into the two published lists, later ones (only
+    // in a block longer than prepared) into the scratch lists.
+    float* mixedGains = nullptr;
+    float* trims = nullptr;
+    // The channels pass 1 applies the whole band to (at the chunk's start), and whether a result
+    // was not finite.
+    float* wholeBand[2] = {};
+    bool wholeBandNonFinite = false;
     std::vector<float> gainScratch, mixScratch, mixedGainScratch, trimScratch, depthScratch, levelScratch;
     // and, with Focus, the upper-band gain and the shelf coefficients of each sample
     std::vector<float> upperGainScratch, shelfA1Scratch, shelfA2Scratch, shelfA3Scratch, shelfM1Scratch, shelfM2Scratch;

@@ -1,8 +1,8 @@
 // The second pass of DuckEngine::process: applying the per-sample gains of a chunk to the
-// channels, either to the whole band or through the Focus split.
+// channels, either to the whole band (when pass 1 has not already done so) or through the Focus split.
 #include "DuckEngine.h"
 #include "FiniteValues.h"
-#include "Float4.h"
+#include "FocusSplitStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +12,82 @@ namespace dune
 namespace
 {
     const float butterworthDamping = std::sqrt (2.0f); // k = 1/Q with Q = 1/√2
+
+    /** The per-sample lists the Focus split reads, one FocusSample per index. */
+    struct FocusRows
+    {
+        const float *shelfA1, *shelfA2, *shelfA3, *inputGain, *bandGain, *lowGain;
+
+        FocusSample at (int i) const noexcept
+        {
+            return { shelfA1[i], shelfA2[i], shelfA3[i], inputGain[i], bandGain[i], lowGain[i] };
+        }
+    };
+
+    /** Runs the Focus split over one chunk of the channels the lanes hold (each pointer at the chunk's
+        start), from and back into their filter states, and adds their energy sums. Returns whether a
+        filter blew up: that one restarts from rest at once, with its measurement; the caller clears
+        every other one after the chunk. */
+    template <typename Lanes>
+    bool runFocusSplit (float* const* samples, DuckEngine::FilterState* shelves, DuckEngine::FilterState* lowPasses,
+                        const FocusRows& rows, const LowPassCoefficients<Lanes>& lowPass, int length,
+                        DuckEngine::SplitEnergy& energy) noexcept
+    {
+        FocusFilters<Lanes> filters;
+        if constexpr (Lanes::channels == 1)
+        {
+            filters.z1 = { shelves[0].z1, lowPasses[0].z1 };
+            filters.z2 = { shelves[0].z2, lowPasses[0].z2 };
+        }
+        else
+        {
+            filters.z1 = Float4::make (shelves[0].z1, shelves[1].z1, lowPasses[0].z1, lowPasses[1].z1);
+            filters.z2 = Float4::make (shelves[0].z2, shelves[1].z2, lowPasses[0].z2, lowPasses[1].z2);
+        }
+
+        bool blewUp = false;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const Lanes out = focusSplitStep (filters, Lanes::input (samples, i), rows.at (i), lowPass);
+            bool nonFinite = false;
+
+            for (int ch = 0; ch < Lanes::channels; ++ch)
+            {
+                const float y = out.output (ch);
+                nonFinite = nonFinite || isNonFinite (y);
+                samples[ch][i] = isNonFinite (y) ? 0.0f : y;
+            }
+
+            if (nonFinite)
+            {
+                filters = {};
+                blewUp = true;
+            }
+        }
+
+        if constexpr (Lanes::channels == 1)
+        {
+            shelves[0] = { filters.z1.shelf, filters.z2.shelf };
+            lowPasses[0] = { filters.z1.lowPass, filters.z2.lowPass };
+        }
+        else
+        {
+            shelves[0] = { filters.z1.lane0(), filters.z2.lane0() };
+            shelves[1] = { filters.z1.lane1(), filters.z2.lane1() };
+            lowPasses[0] = { filters.z1.lane2(), filters.z2.lane2() };
+            lowPasses[1] = { filters.z1.lane3(), filters.z2.lane3() };
+        }
+
+        // Channel by channel, in channel order, whichever lanes carried them.
+        for (int ch = 0; ch < Lanes::channels; ++ch)
+        {
+            energy.input += filters.energy.input (ch);
+            energy.low += filters.energy.low (ch);
+        }
+
+        return blewUp;
+    }
 } // namespace
 
 void DuckEngine::applyWholeBand (float* const* channels, int numChannels, int start, int length) noexcept
@@ -31,10 +107,16 @@ void DuckEngine::applyWholeBand (float* const* channels, int numChannels, int st
         }
 
         if (nonFinite != 0)
-            for (int i = 0; i < length; ++i)
-                if (! std::isfinite (samples[i]))
-                    samples[i] = 0.0f;
+            silenceNonFinite (&samples, 1, 0, length);
     }
+}
+
+void DuckEngine::silenceNonFinite (float* const* channels, int numChannels, int start, int length) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = start; i < start + length; ++i)
+            if (! std::isfinite (channels[ch][i]))
+                channels[ch][i] = 0.0f;
 }
 
 void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept
@@ -79,6 +161,8 @@ void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int s
     // (A separate pass: folded into pass A, the compiler splits the clamp into branches.)
     const float gSquared = splitCoefficient * splitCoefficient;
     const float gTimesK = splitCoefficient * k;
+    const float* const mixes = mixScratch.data();
+    const float* const trimValues = trims;
     #pragma omp simd
     for (int i = 0; i < length; ++i)
     {
@@ -90,104 +174,29 @@ void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int s
         c1[i] = a * inverseD;
         c2[i] = splitCoefficient * q * inverseD;
         c3[i] = gSquared * inverseD;
-        cm1[i] = k * (a - 1.0f);
-        cm2[i] = ratio - 1.0f;
+
+        // The output, (mix · upperGain · (x + k(a − 1) band + (ratio − 1) low) + (1 − mix) x) · trim,
+        // as one gain per signal.
+        const float wet = mixes[i] * upper[i] * trimValues[i];
+        const float dry = (1.0f - mixes[i]) * trimValues[i];
+        upper[i] = wet + dry;
+        cm1[i] = wet * (k * (a - 1.0f));
+        cm2[i] = wet * (ratio - 1.0f);
     }
 
-    const float* const mixes = mixScratch.data();
-    const float* const trims = trimScratch.data();
+    const FocusRows rows { c1, c2, c3, upper, cm1, cm2 };
     bool blewUp = false;
-
-    // One channel's shelf and measuring low-pass for one sample. The filters are latency-bound
-    // recursions, so the caller interleaves channels to keep several of them in flight.
-    const auto filterSample = [&] (FilterState& shelf, FilterState& lp, float x, int i, double& inputEnergy, double& lowEnergy)
-    {
-        const float e = x - shelf.z2;
-        const float band = c1[i] * shelf.z1 + c2[i] * e;
-        const float low = shelf.z2 + c2[i] * shelf.z1 + c3[i] * e;
-        shelf.z1 = 2.0f * band - shelf.z1;
-        shelf.z2 = 2.0f * low - shelf.z2;
-        const float ducked = upper[i] * (x + cm1[i] * band + cm2[i] * low);
-
-        // The same structure as a plain low-pass measures the share of energy below the split.
-        const float lpE = x - lp.z2;
-        const float lpBand = lpA1 * lp.z1 + lpA2 * lpE;
-        const float lpLow = lp.z2 + lpA2 * lp.z1 + lpA3 * lpE;
-        lp.z1 = 2.0f * lpBand - lp.z1;
-        lp.z2 = 2.0f * lpLow - lp.z2;
-        lowEnergy += (double) lpLow * lpLow;
-        inputEnergy += (double) x * x;
-
-        float out = (mixes[i] * ducked + (1.0f - mixes[i]) * x) * trims[i];
-
-        if (! std::isfinite (out))
-        {
-            // A filter blow-up must not persist: this filter restarts from rest at once, every
-            // other one after the chunk.
-            out = 0.0f;
-            shelf = {};
-            lp = {};
-            blewUp = true;
-        }
-
-        return out;
-    };
-
     int firstSingle = 0;
 
+    float* chunk[2] = {};
     if (splitChannels >= 2)
     {
         // Stereo: both shelves and both measuring low-passes share the same recursion, so they
-        // run as the four lanes of one: [shelf L, shelf R, low-pass L, low-pass R].
-        Float4 z1 = Float4::make (shelfStates[0].z1, shelfStates[1].z1, lowPassStates[0].z1, lowPassStates[1].z1);
-        Float4 z2 = Float4::make (shelfStates[0].z2, shelfStates[1].z2, lowPassStates[0].z2, lowPassStates[1].z2);
-        const Float4 lowPass1 = Float4::broadcast (lpA1), lowPass2 = Float4::broadcast (lpA2), lowPass3 = Float4::broadcast (lpA3);
-        const Float4 two = Float4::broadcast (2.0f);
-        Float4 energies = Float4::broadcast (0.0f); // [input L, input R, low L, low R], summed over the chunk
-        float* const left = channels[0] + start;
-        float* const right = channels[1] + start;
-
-        for (int i = 0; i < length; ++i)
-        {
-            const float xL = left[i], xR = right[i];
-            const Float4 x = Float4::make (xL, xR, xL, xR);
-            const Float4 a2 = Float4::lowHalfThenHighHalf (Float4::broadcast (c2[i]), lowPass2);
-
-            const Float4 e = x - z2;
-            const Float4 band = Float4::lowHalfThenHighHalf (Float4::broadcast (c1[i]), lowPass1) * z1 + a2 * e;
-            const Float4 low = z2 + a2 * z1 + Float4::lowHalfThenHighHalf (Float4::broadcast (c3[i]), lowPass3) * e;
-            z1 = two * band - z1;
-            z2 = two * low - z2;
-
-            const Float4 measured = Float4::lowHalfThenHighHalf (x, low);
-            energies = energies + measured * measured;
-
-            // Lanes 0 and 1: the shelved, mixed and trimmed output of each channel.
-            const float m = mixes[i];
-            const Float4 shelved = x + Float4::broadcast (cm1[i]) * band + Float4::broadcast (cm2[i]) * low;
-            const Float4 out = (Float4::broadcast (m * upper[i]) * shelved + Float4::broadcast (1.0f - m) * x)
-                               * Float4::broadcast (trims[i]);
-            const float outL = out.lane0(), outR = out.lane1();
-            left[i] = outL;
-            right[i] = outR;
-
-            if (isNonFinite (outL) || isNonFinite (outR))
-            {
-                // A filter blow-up must not persist: both channels restart from rest at once, the
-                // other filters after the chunk.
-                left[i] = isNonFinite (outL) ? 0.0f : outL;
-                right[i] = isNonFinite (outR) ? 0.0f : outR;
-                z1 = z2 = energies = Float4::broadcast (0.0f);
-                blewUp = true;
-            }
-        }
-
-        shelfStates[0] = { z1.lane0(), z2.lane0() };
-        shelfStates[1] = { z1.lane1(), z2.lane1() };
-        lowPassStates[0] = { z1.lane2(), z2.lane2() };
-        lowPassStates[1] = { z1.lane3(), z2.lane3() };
-        energy.input += (double) energies.lane0() + (double) energies.lane1();
-        energy.low += (double) energies.lane2() + (double) energies.lane3();
+        // run as the four lanes of one.
+        chunk[0] = channels[0] + start;
+        chunk[1] = channels[1] + start;
+        const LowPassCoefficients<TwoChannelLanes> lowPass { Float4::broadcast (lpA1), Float4::broadcast (lpA2), Float4::broadcast (lpA3) };
+        blewUp = runFocusSplit (chunk, shelfStates.data(), lowPassStates.data(), rows, lowPass, length, energy) || blewUp;
         firstSingle = 2;
     }
 
@@ -201,22 +210,17 @@ void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int s
             for (int i = 0; i < length; ++i)
             {
                 const float x = samples[i];
-                const float out = (mixes[i] * gains[i] * x + (1.0f - mixes[i]) * x) * trims[i];
+                const float out = (mixes[i] * gains[i] * x + (1.0f - mixes[i]) * x) * trimValues[i];
                 samples[i] = std::isfinite (out) ? out : 0.0f;
             }
             continue;
         }
 
-        FilterState shelf = shelfStates[(size_t) ch], lp = lowPassStates[(size_t) ch];
-        double inputEnergy = 0.0, lowEnergy = 0.0;
-
-        for (int i = 0; i < length; ++i)
-            samples[i] = filterSample (shelf, lp, samples[i], i, inputEnergy, lowEnergy);
-
-        shelfStates[(size_t) ch] = shelf;
-        lowPassStates[(size_t) ch] = lp;
-        energy.input += inputEnergy;
-        energy.low += lowEnergy;
+        chunk[0] = samples;
+        const LowPassCoefficients<OneChannelLanes> lowPass { OneChannelLanes::broadcast (lpA1),
+                                                             OneChannelLanes::broadcast (lpA2),
+                                                             OneChannelLanes::broadcast (lpA3) };
+        blewUp = runFocusSplit (chunk, shelfStates.data() + ch, lowPassStates.data() + ch, rows, lowPass, length, energy) || blewUp;
     }
 
     if (blewUp)

@@ -5,7 +5,7 @@
 // need, so that four recursions can share one instruction stream.
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
     #define DUNE_FLOAT4_SSE 1
-    #include <xmmintrin.h>
+    #include <emmintrin.h>
 #else
     #define DUNE_FLOAT4_SSE 0
 #endif
@@ -52,5 +52,41 @@ struct Float4
     float lane2() const noexcept { return v[2]; }
     float lane3() const noexcept { return v[3]; }
 #endif
+};
+
+/** Running sums of the squares of each lane of a Float4, in double: the rounding of a sum of
+    float squares would depend on the lane layout, a sum in double does not. */
+struct Float4SquareSums
+{
+#if DUNE_FLOAT4_SSE
+    __m128d lanes01 = _mm_setzero_pd(), lanes23 = _mm_setzero_pd();
+
+    void add (Float4 x) noexcept
+    {
+        const __m128d low = _mm_cvtps_pd (x.v), high = _mm_cvtps_pd (_mm_movehl_ps (x.v, x.v));
+        lanes01 = _mm_add_pd (lanes01, _mm_mul_pd (low, low));
+        lanes23 = _mm_add_pd (lanes23, _mm_mul_pd (high, high));
+    }
+
+    double lane (int index) const noexcept
+    {
+        const __m128d pair = index < 2 ? lanes01 : lanes23;
+        return (index & 1) == 0 ? _mm_cvtsd_f64 (pair) : _mm_cvtsd_f64 (_mm_unpackhi_pd (pair, pair));
+    }
+#else
+    double lanes[4] {};
+
+    void add (Float4 x) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            lanes[i] += (double) x.v[i] * x.v[i];
+    }
+
+    double lane (int index) const noexcept { return lanes[index]; }
+#endif
+
+    /** Lanes 0 and 1 hold the input of each channel, lanes 2 and 3 its low band. */
+    double input (int channel) const noexcept { return lane (channel); }
+    double low (int channel) const noexcept   { return lane (2 + channel); }
 };
 } // namespace dune

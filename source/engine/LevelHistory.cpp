@@ -44,43 +44,26 @@ void LevelHistory::writeColumn() noexcept
     historyOutRms[index].store (rms (outSquaresSum), std::memory_order_relaxed);
     historyGainDb[index].store (20.0f * std::log10 (std::max (minimumGain, 0.0001f)), std::memory_order_relaxed);
 
-    historyWriteCount.fetch_add (1, std::memory_order_release);
+    // Only the audio thread writes the count: a plain store of the next value publishes it.
+    // (It wraps as an atomic increment would.)
+    const auto count = (uint32_t) historyWriteCount.load (std::memory_order_relaxed);
+    historyWriteCount.store ((int32_t) (count + 1u), std::memory_order_release);
     historyWriteIndex.store ((int32_t) ((index + 1) % numColumns), std::memory_order_release);
     discardColumn();
 }
 
-void LevelHistory::addFrames (const float* dryPower, const float* outPower, const float* dryPeak, const float* outPeak,
-                              const float* gain, int numFrames, int numChannels) noexcept
+void LevelHistory::addColumnPart (const ColumnPart& part, int numFrames, int numChannels) noexcept
 {
-    for (int first = 0; first < numFrames;)
-    {
-        const int count = std::min (numFrames - first, samplesPerColumn - columnSamples);
-        double inSum = 0.0, outSum = 0.0;
-        float inPeak = columnInPeak, outPeakValue = columnOutPeak, lowestGain = minimumGain;
+    inSquaresSum += part.inSquares;
+    outSquaresSum += part.outSquares;
+    columnInPeak = std::max (columnInPeak, part.inPeak);
+    columnOutPeak = std::max (columnOutPeak, part.outPeak);
+    minimumGain = std::min (minimumGain, part.lowestGain);
+    squaredValues += (int64_t) numFrames * numChannels;
+    columnSamples += numFrames;
 
-        #pragma omp simd reduction(+ : inSum, outSum) reduction(max : inPeak, outPeakValue) reduction(min : lowestGain)
-        for (int i = first; i < first + count; ++i)
-        {
-            // Selects rather than std::max/min, so that the loop vectorises.
-            inSum += dryPower[i];
-            outSum += outPower[i];
-            inPeak = inPeak < dryPeak[i] ? dryPeak[i] : inPeak;
-            outPeakValue = outPeakValue < outPeak[i] ? outPeak[i] : outPeakValue;
-            lowestGain = gain[i] < lowestGain ? gain[i] : lowestGain;
-        }
-
-        inSquaresSum += inSum;
-        outSquaresSum += outSum;
-        columnInPeak = inPeak;
-        columnOutPeak = outPeakValue;
-        minimumGain = lowestGain;
-        squaredValues += (int64_t) count * numChannels;
-        columnSamples += count;
-        first += count;
-
-        if (columnSamples >= samplesPerColumn)
-            writeColumn();
-    }
+    if (columnSamples >= samplesPerColumn)
+        writeColumn();
 }
 
 HistorySnapshot LevelHistory::getSnapshot() const noexcept

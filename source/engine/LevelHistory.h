@@ -38,10 +38,22 @@ public:
     /** Drops the half-built column (the input has been silent for a while). */
     void discardColumn() noexcept;
 
-    /** Adds frames: per frame the sum over channels of the squared dry and output samples, the
-        largest absolute dry and output sample, and the gain shown (1 = no reduction). */
-    void addFrames (const float* dryPower, const float* outPower, const float* dryPeak, const float* outPeak,
-                    const float* gain, int numFrames, int numChannels) noexcept;
+    /** What a run of frames adds to the column being built, summed by the caller in its own
+        sweep over the frames: the sums of the squared dry and output samples over frames and
+        channels, the largest absolute dry and output sample, and the lowest gain shown
+        (1 = no reduction). */
+    struct ColumnPart
+    {
+        double inSquares = 0.0, outSquares = 0.0;
+        float inPeak = 0.0f, outPeak = 0.0f, lowestGain = 1.0f;
+    };
+
+    /** Frames the column being built still takes: a ColumnPart covers at most this many. */
+    int framesToColumnEnd() const noexcept { return samplesPerColumn - columnSamples; }
+
+    /** Adds numFrames frames of numChannels channels, at most framesToColumnEnd(); writes the
+        column when it is full. */
+    void addColumnPart (const ColumnPart& part, int numFrames, int numChannels) noexcept;
 
     HistorySnapshot getSnapshot() const noexcept;
 

@@ -1,5 +1,6 @@
 #include "OutputStage.h"
 
+#include "FiniteValues.h"
 #include "LevelHistory.h"
 
 #include <algorithm>
@@ -12,23 +13,200 @@ namespace
     // Auto-Gain never lifts the input's recent peak above −0.3 dBFS.
     const float makeupPeakLimit = std::pow (10.0f, -0.015f);
 
-    /** made = makeup × samples, soft-clipped where clipping is set; made may be samples. */
-    inline void makeUpAndClip (float* made, const float* samples, const float* makeup, const float* clipping,
-                               bool anyClip, int numSamples) noexcept
+    /** One makeup for every sample; above 1 (or under a guard that covers the whole block) the
+        clipper watches every sample. */
+    struct SettledMakeup
+    {
+        float gain;
+        bool clipsEverywhere;
+        float at (int) const noexcept       { return gain; }
+        bool clipsAt (int) const noexcept   { return clipsEverywhere; }
+    };
+
+    /** A makeup per sample, still ramping: the clipper watches the samples it lifts above 1. */
+    struct RampingMakeup
+    {
+        const float* gains;
+        bool clipsEverywhere;
+        float at (int i) const noexcept     { return gains[i]; }
+        bool clipsAt (int i) const noexcept { return clipsEverywhere || gains[i] > 1.0f; }
+    };
+
+    /** made = makeup × samples, soft-clipped where the makeup or the clip list (1 = guarded) asks;
+        made may be samples. The clipper itself runs only when a watched sample is over the
+        ceiling, so the common pass is one vectorised multiply. */
+    template <typename Makeup>
+    inline void makeUpAndClip (float* made, const float* samples, Makeup makeup, const float* clipping,
+                               int numSamples) noexcept
     {
         uint32_t overCeiling = 0;
         #pragma omp simd reduction(| : overCeiling)
         for (int i = 0; i < numSamples; ++i)
         {
-            const float p = makeup[i] * samples[i];
+            const float p = makeup.at (i) * samples[i];
             made[i] = p;
-            overCeiling |= (clipping[i] > 0.0f && std::abs (p) > OutputStage::clipCeiling) ? 1u : 0u;
+            overCeiling |= ((makeup.clipsAt (i) || clipping[i] > 0.0f) && std::abs (p) > OutputStage::clipCeiling) ? 1u : 0u;
         }
 
-        if (anyClip && overCeiling != 0)
+        if (overCeiling != 0)
             for (int i = 0; i < numSamples; ++i)
-                if (clipping[i] > 0.0f)
+                if (makeup.clipsAt (i) || clipping[i] > 0.0f)
                     made[i] = OutputStage::softClip (made[i]);
+    }
+
+    // Per frame, the sum over channels of the squared samples and the largest absolute sample:
+    // read straight from one or two channels, or from lists summed beforehand for more.
+    struct OneChannelFrames
+    {
+        const float* a;
+        float power (int i) const noexcept { return a[i] * a[i]; }
+        float peak (int i) const noexcept  { return std::abs (a[i]); }
+    };
+
+    struct TwoChannelFrames
+    {
+        const float *a, *b;
+        float power (int i) const noexcept { return a[i] * a[i] + b[i] * b[i]; }
+        float peak (int i) const noexcept
+        {
+            const float m = std::abs (a[i]), n = std::abs (b[i]);
+            return m < n ? n : m; // a select, so the loops around it vectorise
+        }
+    };
+
+    struct SummedFrames
+    {
+        const float *powers, *peaks;
+        float power (int i) const noexcept { return powers[i]; }
+        float peak (int i) const noexcept  { return peaks[i]; }
+    };
+
+    /** Per-frame power and peak of channels into the two lists, channel by channel. */
+    void sumFrames (const float* const* channels, int numChannels, int length, float* powers, float* peaks) noexcept
+    {
+        std::fill (powers, powers + length, 0.0f);
+        std::fill (peaks, peaks + length, 0.0f);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* x = channels[ch];
+            #pragma omp simd
+            for (int i = 0; i < length; ++i)
+            {
+                const float magnitude = std::abs (x[i]), held = peaks[i];
+                powers[i] += x[i] * x[i];
+                peaks[i] = held < magnitude ? magnitude : held;
+            }
+        }
+    }
+
+    // The same for the input, which is also copied into dry on the way; a copy reports whether
+    // the frame holds a non-finite sample.
+    struct OneChannelInput : OneChannelFrames
+    {
+        float* copyA;
+        bool copyFrame (int i) const noexcept
+        {
+            copyA[i] = a[i];
+            return isNonFinite (a[i]);
+        }
+    };
+
+    struct TwoChannelInput : TwoChannelFrames
+    {
+        float *copyA, *copyB;
+        bool copyFrame (int i) const noexcept
+        {
+            copyA[i] = a[i];
+            copyB[i] = b[i];
+            return isNonFinite (a[i]) || isNonFinite (b[i]);
+        }
+    };
+
+    /** More channels: copied, checked and summed channel by channel beforehand. */
+    struct SummedInput : SummedFrames
+    {
+        bool copyFrame (int) const noexcept { return false; }
+    };
+
+    struct InputSweep
+    {
+        double weightedPower = 0.0;
+        float peak = 0.0f;
+        bool nonFinite = false;
+    };
+
+    /** The input's one sweep: copies into dry, checks for non-finite samples and keeps each frame's
+        power and peak, their weighted sum for the 300 ms mean square and the block's peak (the
+        levels are meaningless when a sample was not finite). */
+    template <typename Frames>
+    InputSweep sweepInput (Frames frames, int length, const float* weights, float* powers, float* peaks) noexcept
+    {
+        float weighted = 0.0f;
+        float peak = 0.0f;
+        uint32_t nonFinite = 0;
+
+        #pragma omp simd reduction(+ : weighted) reduction(max : peak) reduction(| : nonFinite)
+        for (int i = 0; i < length; ++i)
+        {
+            nonFinite |= frames.copyFrame (i) ? 1u : 0u;
+            const float power = frames.power (i), magnitude = frames.peak (i);
+            powers[i] = power;
+            peaks[i] = magnitude;
+            weighted += weights[i] * power;
+            peak = peak < magnitude ? magnitude : peak;
+        }
+
+        return { (double) weighted, peak, nonFinite != 0 };
+    }
+
+    struct OutputSweep
+    {
+        double weightedPower = 0.0;
+        float peak = 0.0f;
+    };
+
+    /** The output's sweep: each frame's power and peak, their weighted sum for the 300 ms mean
+        square, the block's peak and, with history, the columns, one column's run at a time. */
+    template <bool withHistory, typename Frames>
+    OutputSweep sweepOutput (Frames frames, int numChannels, int length, const float* weights, const float* inPowers,
+                             const float* inPeaks, const float* shownGain, LevelHistory* history) noexcept
+    {
+        OutputSweep sweep;
+
+        for (int first = 0; first < length;)
+        {
+            const int count = withHistory ? std::min (length - first, history->framesToColumnEnd()) : length - first;
+            float weighted = 0.0f, inSquares = 0.0f, outSquares = 0.0f;
+            float peak = sweep.peak, inPeak = 0.0f, outPeak = 0.0f, lowestGain = 1.0f;
+
+            #pragma omp simd reduction(+ : weighted, inSquares, outSquares) reduction(max : peak, inPeak, outPeak) \
+                             reduction(min : lowestGain)
+            for (int i = first; i < first + count; ++i)
+            {
+                const float power = frames.power (i), magnitude = frames.peak (i);
+                weighted += weights[i] * power;
+                peak = peak < magnitude ? magnitude : peak;
+
+                if constexpr (withHistory)
+                {
+                    inSquares += inPowers[i];
+                    outSquares += power;
+                    inPeak = inPeak < inPeaks[i] ? inPeaks[i] : inPeak;
+                    outPeak = outPeak < magnitude ? magnitude : outPeak;
+                    lowestGain = shownGain[i] < lowestGain ? shownGain[i] : lowestGain;
+                }
+            }
+
+            if constexpr (withHistory)
+                history->addColumnPart ({ inSquares, outSquares, inPeak, outPeak, lowestGain }, count, numChannels);
+
+            sweep.weightedPower += (double) weighted;
+            sweep.peak = peak;
+            first += count;
+        }
+
+        return sweep;
     }
 } // namespace
 
@@ -44,6 +222,7 @@ void OutputStage::reset (double newSampleRate, int maximumBlock, bool bypassOn, 
     autoGainMakeup.setCurrentAndTargetValue (1.0f);
 
     inputPeakHold = 0.0f;
+    peakHoldDecayLength = 0;
     clipGuardRemaining = 0;
     clipGuardLength = std::max (1, (int) std::floor (0.01 * sampleRate));
     signalHoldRemaining = 0;
@@ -52,13 +231,88 @@ void OutputStage::reset (double newSampleRate, int maximumBlock, bool bypassOn, 
     const int chunk = std::max (1, maximumBlock);
     smoothingAlpha = 1.0 - std::exp (-1.0 / (0.3 * sampleRate)); // 300 ms
     decayPowers.resize ((size_t) chunk + 1);
+    decayWeights.resize ((size_t) chunk + 1);
     for (int j = 0; j <= chunk; ++j)
+    {
         decayPowers[(size_t) j] = std::pow (1.0 - smoothingAlpha, chunk - j);
+        decayWeights[(size_t) j] = (float) decayPowers[(size_t) j];
+    }
 
     for (auto* scratch : { &framePowerIn, &framePowerOut, &frameDryPeak, &frameOutPeak, &historyGain,
                            &bypassScratch, &deltaScratch, &makeupScratch, &trimUndoScratch, &clipScratch,
                            &madeUpScratch, &zeroScratch })
         scratch->assign ((size_t) chunk, 0.0f);
+}
+
+OutputStage::InputLevels OutputStage::takeInput (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dry) noexcept
+{
+    const int numSamples = block.getNumSamples();
+    const int numChannels = block.getNumChannels();
+    const int chunk = (int) decayPowers.size() - 1;
+    takenFrames = 0;
+
+    if (numSamples <= 0 || numChannels <= 0 || numSamples > chunk)
+        return {};
+
+    const int dryChannels = dry.getNumSamples() >= numSamples ? std::min (dry.getNumChannels(), numChannels) : 0;
+    const auto* const* in = block.getArrayOfReadPointers();
+    auto* const* copies = dry.getArrayOfWritePointers();
+    const float* weights = decayWeights.data() + (chunk - numSamples + 1);
+    float* const powers = framePowerIn.data();
+    float* const peaks = frameDryPeak.data();
+
+    InputSweep sweep;
+    if (dryChannels == 1)
+    {
+        sweep = sweepInput (OneChannelInput { { in[0] }, copies[0] }, numSamples, weights, powers, peaks);
+    }
+    else if (dryChannels == 2)
+    {
+        sweep = sweepInput (TwoChannelInput { { in[0], in[1] }, copies[0], copies[1] }, numSamples, weights, powers, peaks);
+    }
+    else
+    {
+        uint32_t nonFinite = 0;
+        for (int ch = 0; ch < dryChannels; ++ch)
+        {
+            const float* const x = in[ch];
+            float* const copy = copies[ch];
+            #pragma omp simd reduction(| : nonFinite)
+            for (int i = 0; i < numSamples; ++i)
+            {
+                copy[i] = x[i];
+                nonFinite |= isNonFinite (x[i]) ? 1u : 0u;
+            }
+        }
+
+        sumFrames (in, dryChannels, numSamples, powers, peaks);
+        sweep = sweepInput (SummedInput { { powers, peaks } }, numSamples, weights, powers, peaks);
+        sweep.nonFinite = nonFinite != 0;
+    }
+
+    // Channels beyond dry still count for the peak and the repair.
+    for (int ch = dryChannels; ch < numChannels; ++ch)
+    {
+        const float* const x = in[ch];
+        float peak = sweep.peak;
+        uint32_t nonFinite = 0;
+        #pragma omp simd reduction(max : peak) reduction(| : nonFinite)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float magnitude = std::abs (x[i]);
+            peak = peak < magnitude ? magnitude : peak;
+            nonFinite |= isNonFinite (x[i]) ? 1u : 0u;
+        }
+        sweep.peak = peak;
+        sweep.nonFinite = sweep.nonFinite || nonFinite != 0;
+    }
+
+    if (sweep.nonFinite)
+        return { 0.0f, true };
+
+    takenFrames = numSamples;
+    takenWeightedInput = sweep.weightedPower;
+    return { sweep.peak, false };
 }
 
 void OutputStage::updateSignalHold (float blockInputPeak, int numSamples) noexcept
@@ -96,6 +350,8 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
     const int dryChannels = dry.getNumSamples() >= numSamples ? std::min (dry.getNumChannels(), numChannels) : 0;
     const auto* const* dryData = dry.getArrayOfReadPointers();
     float outputPeak = 0.0f;
+    const bool inputTaken = takenFrames == numSamples;
+    takenFrames = 0;
 
     for (int start = 0; start < numSamples; start += chunkLength)
     {
@@ -115,12 +371,18 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
             chunkDry[ch] = ch < dryChannels ? dryData[ch] + start : nullptr;
         }
 
-        mix (chunkOut, chunkDry, channels, std::min (dryChannels, channels), length, chunkGains);
-        outputPeak = std::max (outputPeak, measure (chunkOut, chunkDry, channels, std::min (dryChannels, channels),
-                                                    length, history));
+        const float* shownGain = mix (chunkOut, chunkDry, channels, std::min (dryChannels, channels), length, chunkGains);
+        const double weightedInput = inputTaken ? takenWeightedInput
+                                                : measureInput (chunkDry, std::min (dryChannels, channels), length);
+        outputPeak = std::max (outputPeak, measure (chunkOut, channels, length, weightedInput, history, shownGain));
     }
 
-    inputPeakHold = std::max (inputPeakHold * (float) std::exp (-numSamples / (0.3 * sampleRate)), blockInputPeak);
+    if (numSamples != peakHoldDecayLength)
+    {
+        peakHoldDecayLength = numSamples;
+        peakHoldDecay = (float) std::exp (-numSamples / (0.3 * sampleRate));
+    }
+    inputPeakHold = std::max (inputPeakHold * peakHoldDecay, blockInputPeak);
     if (! std::isfinite (inputPeakHold))
         inputPeakHold = 0.0f;
 
@@ -132,7 +394,8 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
     return outputPeak;
 }
 
-bool OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, int numSamples, bool focusActive) noexcept
+OutputStage::ClipGuard OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, int numSamples,
+                                                   bool focusActive) noexcept
 {
     float* const clipping = clipScratch.data();
 
@@ -140,7 +403,7 @@ bool OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, in
     {
         std::fill (clipping, clipping + numSamples, 0.0f);
         clipGuardRemaining = std::max (0, clipGuardRemaining - numSamples);
-        return false;
+        return ClipGuard::nowhere;
     }
 
     // While Focus ducks, the split can raise peaks: keep the clipper on until 10 ms after.
@@ -154,9 +417,8 @@ bool OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, in
 
         if (notDucking == 0 && numSamples > 0)
         {
-            std::fill (clipping, clipping + numSamples, 1.0f);
             clipGuardRemaining = clipGuardLength;
-            return true;
+            return ClipGuard::everywhere;
         }
     }
 
@@ -174,7 +436,7 @@ bool OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, in
     }
 
     clipGuardRemaining = remaining;
-    return any;
+    return any ? ClipGuard::somewhere : ClipGuard::nowhere;
 }
 
 void OutputStage::applySteadyMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
@@ -187,9 +449,9 @@ void OutputStage::applySteadyMakeup (float* const* out, int numChannels, int num
         return;
     }
 
-    const bool guarded = markClipGuard (duckGains, bufferedSamples, numSamples, focusActive);
+    const auto guard = markClipGuard (duckGains, bufferedSamples, numSamples, focusActive);
     const bool makeupClips = makeup > 1.0f;
-    if (! guarded && ! makeupClips)
+    if (guard == ClipGuard::nowhere && ! makeupClips)
     {
         if (makeup != 1.0f)
             for (int ch = 0; ch < numChannels; ++ch)
@@ -197,55 +459,30 @@ void OutputStage::applySteadyMakeup (float* const* out, int numChannels, int num
         return;
     }
 
-    // makeUpAndClip with one makeup for every sample. Kept as its own loop: folded into that
-    // helper it compiled scalar in the link-time optimised build, measurably slower.
-    const float* const clipping = clipScratch.data();
+    const SettledMakeup settled { makeup, makeupClips || guard == ClipGuard::everywhere };
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        float* const samples = out[ch];
-        uint32_t overCeiling = 0;
-        #pragma omp simd reduction(| : overCeiling)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float p = makeup * samples[i];
-            samples[i] = p;
-            overCeiling |= ((makeupClips || clipping[i] > 0.0f) && std::abs (p) > clipCeiling) ? 1u : 0u;
-        }
-
-        if (overCeiling != 0)
-            for (int i = 0; i < numSamples; ++i)
-                if (makeupClips || clipping[i] > 0.0f)
-                    samples[i] = softClip (samples[i]);
-    }
+        makeUpAndClip (out[ch], out[ch], settled, clipScratch.data(), numSamples);
 }
 
 void OutputStage::applyRampingMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
                                       int bufferedSamples, bool focusActive) noexcept
 {
-    bool anyClip = markClipGuard (duckGains, bufferedSamples, numSamples, focusActive);
+    const auto guard = markClipGuard (duckGains, bufferedSamples, numSamples, focusActive);
     float* const makeupValues = makeupScratch.data();
-    float* const clipping = clipScratch.data();
     auto makeupRamp = autoGainMakeup;
 
     for (int i = 0; i < numSamples; ++i)
-    {
-        const float h = makeupRamp.getNextValue();
-        makeupValues[i] = h;
-        if (h > 1.0f)
-        {
-            clipping[i] = 1.0f;
-            anyClip = true;
-        }
-    }
+        makeupValues[i] = makeupRamp.getNextValue();
 
     autoGainMakeup = makeupRamp;
 
+    const RampingMakeup ramping { makeupValues, guard == ClipGuard::everywhere };
     for (int ch = 0; ch < numChannels; ++ch)
-        makeUpAndClip (out[ch], out[ch], makeupValues, clipping, anyClip, numSamples);
+        makeUpAndClip (out[ch], out[ch], ramping, clipScratch.data(), numSamples);
 }
 
-void OutputStage::mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
-                       const EngineOutputs& engine) noexcept
+const float* OutputStage::mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
+                               const EngineOutputs& engine) noexcept
 {
     const float* duckGains = engine.duckGains;
     const float* trimGains = engine.trimGains;
@@ -257,25 +494,29 @@ void OutputStage::mix (float* const* out, const float* const* dry, int numChanne
     if (! bypassMix.isSmoothing() && ! deltaMix.isSmoothing() && bypassMix.getCurrentValue() == 0.0f
         && deltaMix.getCurrentValue() == 0.0f)
     {
-        std::copy_n (duckGains != nullptr ? duckGains : shownGain, bufferedSamples, shownGain);
-        std::fill (shownGain + bufferedSamples, shownGain + numSamples, 1.0f);
-
         if (autoGainMakeup.isSmoothing())
             applyRampingMakeup (out, numChannels, numSamples, duckGains, bufferedSamples, engine.focusActive);
         else
             applySteadyMakeup (out, numChannels, numSamples, duckGains, bufferedSamples, engine.focusActive);
-        return;
+
+        if (bufferedSamples == numSamples)
+            return duckGains;
+
+        std::copy_n (duckGains != nullptr ? duckGains : shownGain, bufferedSamples, shownGain);
+        std::fill (shownGain + bufferedSamples, shownGain + numSamples, 1.0f);
+        return shownGain;
     }
 
     // Pass 1, sample by sample: the ramps, the clipper switch and the gain the history shows.
     // Hot state in locals: stores to the scratch lists could otherwise alias these members.
-    bool anyClip = markClipGuard (duckGains, bufferedSamples, numSamples, engine.focusActive);
+    if (markClipGuard (duckGains, bufferedSamples, numSamples, engine.focusActive) == ClipGuard::everywhere)
+        std::fill (clipScratch.data(), clipScratch.data() + numSamples, 1.0f);
+
     auto bypassRamp = bypassMix, deltaRamp = deltaMix, makeupRamp = autoGainMakeup;
     float* const bypassValues = bypassScratch.data();
     float* const deltaValues = deltaScratch.data();
     float* const makeupValues = makeupScratch.data();
     float* const trimUndo = trimUndoScratch.data();
-    float* const clipping = clipScratch.data();
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -293,11 +534,6 @@ void OutputStage::mix (float* const* out, const float* const* dry, int numChanne
         deltaValues[i] = e;
         makeupValues[i] = h;
         trimUndo[i] = k;
-        if (h > 1.0f)
-        {
-            clipping[i] = 1.0f;
-            anyClip = true;
-        }
 
         // A bypassed signal shows no gain reduction in the history.
         const float duckGain = buffered ? duckGains[i] : 1.0f;
@@ -317,7 +553,7 @@ void OutputStage::mix (float* const* out, const float* const* dry, int numChanne
         float* const samples = out[ch];
         const float* const d = ch < dryChannels ? dry[ch] : zeroScratch.data();
 
-        makeUpAndClip (made, samples, makeupValues, clipping, anyClip, numSamples);
+        makeUpAndClip (made, samples, RampingMakeup { makeupValues, false }, clipScratch.data(), numSamples);
 
         #pragma omp simd
         for (int i = 0; i < numSamples; ++i)
@@ -327,70 +563,63 @@ void OutputStage::mix (float* const* out, const float* const* dry, int numChanne
             samples[i] = bypassValues[i] * d[i] + (1.0f - bypassValues[i]) * p;
         }
     }
+
+    return shownGain;
 }
 
-float OutputStage::measure (float* const* out, const float* const* dry, int numChannels, int dryChannels,
-                            int length, LevelHistory* history) noexcept
+double OutputStage::measureInput (const float* const* dry, int dryChannels, int length) noexcept
 {
-    float* const powerIn = framePowerIn.data();
-    float* const powerOut = framePowerOut.data();
-    float* const dryPeak = frameDryPeak.data();
-    float* const outPeak = frameOutPeak.data();
+    float* const powers = framePowerIn.data();
+    float* const peaks = frameDryPeak.data();
+    sumFrames (dry, dryChannels, length, powers, peaks);
 
-    std::fill (powerIn, powerIn + length, 0.0f);
-    std::fill (powerOut, powerOut + length, 0.0f);
-    std::fill (dryPeak, dryPeak + length, 0.0f);
-    std::fill (outPeak, outPeak + length, 0.0f);
-
-    for (int ch = 0; ch < dryChannels; ++ch)
-    {
-        const float* d = dry[ch];
-        #pragma omp simd
-        for (int i = 0; i < length; ++i)
-        {
-            const float magnitude = std::abs (d[i]), held = dryPeak[i];
-            powerIn[i] += d[i] * d[i];
-            dryPeak[i] = held < magnitude ? magnitude : held; // a select, so the loop vectorises
-        }
-    }
-
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const float* o = out[ch];
-        #pragma omp simd
-        for (int i = 0; i < length; ++i)
-        {
-            const float magnitude = std::abs (o[i]), held = outPeak[i];
-            powerOut[i] += o[i] * o[i];
-            outPeak[i] = held < magnitude ? magnitude : held;
-        }
-    }
-
-    float peak = 0.0f;
-    #pragma omp simd reduction(max : peak)
+    const int chunk = (int) decayPowers.size() - 1;
+    const float* weights = decayWeights.data() + (chunk - length + 1);
+    float weighted = 0.0f;
+    #pragma omp simd reduction(+ : weighted)
     for (int i = 0; i < length; ++i)
-        peak = peak < outPeak[i] ? outPeak[i] : peak;
+        weighted += weights[i] * powers[i];
 
+    return (double) weighted;
+}
+
+float OutputStage::measure (const float* const* out, int numChannels, int length, double weightedInput,
+                            LevelHistory* history, const float* shownGain) noexcept
+{
     // The one-pole smoother over the chunk as one weighted sum:
     // ms(n) = (1 − α)^n ms(0) + α Σ (1 − α)^(n − 1 − i) p(i).
     const int chunk = (int) decayPowers.size() - 1;
-    const double* weights = decayPowers.data() + (chunk - length + 1);
-    double weightedIn = 0.0, weightedOut = 0.0;
-    #pragma omp simd reduction(+ : weightedIn, weightedOut)
-    for (int i = 0; i < length; ++i)
+    const float* weights = decayWeights.data() + (chunk - length + 1);
+    const float* const inPowers = framePowerIn.data();
+    const float* const inPeaks = frameDryPeak.data();
+
+    const auto sweepWith = [&] (auto frames)
     {
-        weightedIn += weights[i] * (double) powerIn[i];
-        weightedOut += weights[i] * (double) powerOut[i];
+        return history != nullptr
+            ? sweepOutput<true> (frames, numChannels, length, weights, inPowers, inPeaks, shownGain, history)
+            : sweepOutput<false> (frames, numChannels, length, weights, inPowers, inPeaks, shownGain, history);
+    };
+
+    OutputSweep sweep;
+    if (numChannels == 1)
+    {
+        sweep = sweepWith (OneChannelFrames { out[0] });
+    }
+    else if (numChannels == 2)
+    {
+        sweep = sweepWith (TwoChannelFrames { out[0], out[1] });
+    }
+    else
+    {
+        sumFrames (out, numChannels, length, framePowerOut.data(), frameOutPeak.data());
+        sweep = sweepWith (SummedFrames { framePowerOut.data(), frameOutPeak.data() });
     }
 
     const double decay = decayPowers[(size_t) (chunk - length)];
     const double scale = smoothingAlpha / numChannels;
-    inputMeanSquare = decay * inputMeanSquare + scale * weightedIn;
-    outputMeanSquare = decay * outputMeanSquare + scale * weightedOut;
+    inputMeanSquare = decay * inputMeanSquare + scale * weightedInput;
+    outputMeanSquare = decay * outputMeanSquare + scale * sweep.weightedPower;
 
-    if (history != nullptr)
-        history->addFrames (powerIn, powerOut, dryPeak, outPeak, historyGain.data(), length, numChannels);
-
-    return peak;
+    return sweep.peak;
 }
 } // namespace dune

@@ -41,12 +41,25 @@ public:
         switches are (no fade at start-up). */
     void reset (double sampleRate, int maximumBlock, bool bypassOn, bool deltaOn);
 
+    /** What the sweep over a block's input found. */
+    struct InputLevels
+    {
+        float peak = 0.0f;      // largest absolute sample
+        bool nonFinite = false; // NaN or infinite samples: nothing else is valid
+    };
+
+    /** The one sweep over the input of a block that fits the prepared size: copies it into dry
+        and measures it on the way for the meters and the history, so that process() need not
+        read dry again. A block with non-finite samples must be repaired and taken again. */
+    InputLevels takeInput (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dry) noexcept;
+
     /** Tracks how long ago the input last had signal; call once per block before process(). */
     void updateSignalHold (float blockInputPeak, int numSamples) noexcept;
     bool isSignalPresent() const noexcept { return signalHoldRemaining > 0; }
 
-    /** Processes the engine's output in place; dry holds the repaired input. When history is not
-        null every frame is also added to it. Returns the largest absolute output sample. */
+    /** Processes the engine's output in place; dry holds the repaired input (measured here unless
+        takeInput() filled it for this block). When history is not null every frame is also added
+        to it. Returns the largest absolute output sample. */
     float process (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& dry,
                    const EngineOutputs& engine, const OutputSwitches& switches,
                    float blockInputPeak, LevelHistory* history) noexcept;
@@ -71,9 +84,10 @@ public:
     }
 
 private:
-    /** Makeup, clipper, Delta and Bypass, sample by sample; records the gain the history shows. */
-    void mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
-              const EngineOutputs& engine) noexcept;
+    /** Makeup, clipper, Delta and Bypass, sample by sample; returns the gain the history shows
+        for each sample. */
+    const float* mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
+                      const EngineOutputs& engine) noexcept;
 
     /** mix with Delta and Bypass at rest and the makeup settled, or still ramping: the makeup and
         the clipper on the engine's output, in place. */
@@ -82,28 +96,47 @@ private:
     void applyRampingMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
                              int bufferedSamples, bool focusActive) noexcept;
 
-    /** Marks in clipScratch the samples where the Focus guard keeps the clipper on, and advances
-        the guard; returns whether any sample is marked. */
-    bool markClipGuard (const float* duckGains, int bufferedSamples, int numSamples, bool focusActive) noexcept;
+    /** Where the Focus guard keeps the clipper on in a block. */
+    enum class ClipGuard { nowhere, somewhere, everywhere };
 
-    /** Block levels, the 300 ms mean squares and the history for one chunk; returns its output peak. */
-    float measure (float* const* out, const float* const* dry, int numChannels, int dryChannels,
-                   int length, LevelHistory* history) noexcept;
+    /** Advances the Focus guard over a block and tells where it keeps the clipper on; for
+        somewhere (and nowhere) it also marks each sample in clipScratch. */
+    ClipGuard markClipGuard (const float* duckGains, int bufferedSamples, int numSamples, bool focusActive) noexcept;
+
+    /** Per-frame power and peak of dry (framePowerIn, frameDryPeak) and their weighted sum for the
+        300 ms mean square, for a chunk whose input was not taken. */
+    double measureInput (const float* const* dry, int dryChannels, int length) noexcept;
+
+    /** Output levels, the 300 ms mean squares and the history for one chunk, in one sweep over the
+        output (the input's levels are in framePowerIn and frameDryPeak); returns its output peak. */
+    float measure (const float* const* out, int numChannels, int length, double weightedInput,
+                   LevelHistory* history, const float* shownGain) noexcept;
 
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> bypassMix, deltaMix, autoGainMakeup;
     float inputPeakHold = 0.0f;
+    float peakHoldDecay = 1.0f; // per block of peakHoldDecayLength samples
+    int peakHoldDecayLength = 0;
     int clipGuardRemaining = 0;
     int clipGuardLength = 480;
     double inputMeanSquare = 0.0, outputMeanSquare = 0.0;
+
+    // What takeInput() measured for the next process(): frames taken (0 = none) and the
+    // weighted sum of the input power.
+    int takenFrames = 0;
+    double takenWeightedInput = 0.0;
     int signalHoldRemaining = 0;
 
     // decayPowers[j] = (1 − α)^(M − j) for the 300 ms smoothing, j = 0 … M (M = chunk length):
     // a whole chunk of the one-pole smoother becomes one weighted sum.
     std::vector<double> decayPowers;
+    // The same as floats for the per-frame sums: a chunk's sums stay in float, so the sweeps that
+    // take them run four frames at a time; the running mean squares stay in double.
+    std::vector<float> decayWeights;
     double smoothingAlpha = 0.0;
 
-    // Per-frame values of the chunk being measured, and the gain the history shows per sample.
+    // Per-frame values of the chunk being measured (the output ones only with more than two
+    // channels), and the gain the history shows per sample when it is not the duck gain.
     std::vector<float> framePowerIn, framePowerOut, frameDryPeak, frameOutPeak, historyGain;
 
     // Per-sample values of the mixing passes: Bypass, Delta, makeup, trim undo, clipper on (0/1),

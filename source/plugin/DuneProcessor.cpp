@@ -19,49 +19,16 @@ namespace
         return state;
     }
 
-    struct RepairedInput
+    /** Replaces NaN and infinite samples by 0. */
+    void repairNonFiniteSamples (juce::AudioBuffer<float>& block) noexcept
     {
-        float peak = 0.0f;
-        bool repaired = false;
-    };
-
-    /** Replaces NaN and infinite samples by 0 and measures the block's peak afterwards. */
-    RepairedInput repairNonFiniteSamples (juce::AudioBuffer<float>& block) noexcept
-    {
-        RepairedInput result;
-        const int numSamples = block.getNumSamples();
-
         for (int ch = 0; ch < block.getNumChannels(); ++ch)
         {
             float* const data = block.getWritePointer (ch);
-
-            // One vectorisable pass finds out whether anything needs repairing at all.
-            uint32_t nonFinite = 0;
-            float peak = result.peak;
-            #pragma omp simd reduction(| : nonFinite) reduction(max : peak)
-            for (int i = 0; i < numSamples; ++i)
-            {
-                nonFinite |= isNonFinite (data[i]) ? 1u : 0u;
-                const float magnitude = std::abs (data[i]);
-                peak = peak < magnitude ? magnitude : peak;
-            }
-
-            if (nonFinite != 0)
-            {
-                result.repaired = true;
-                peak = result.peak;
-                for (int i = 0; i < numSamples; ++i)
-                {
-                    if (! std::isfinite (data[i]))
-                        data[i] = 0.0f;
-                    peak = std::max (peak, std::abs (data[i]));
-                }
-            }
-
-            result.peak = peak;
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                if (! std::isfinite (data[i]))
+                    data[i] = 0.0f;
         }
-
-        return result;
     }
 } // namespace
 
@@ -151,7 +118,7 @@ void DuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
     // The host delivered a longer block than it announced: process it in pieces that fit
     // every prepared buffer, advancing the transport position for each piece.
-    blockSplitOccurred.exchange (true);
+    blockSplitOccurred.store (true, std::memory_order_relaxed);
     const double rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
 
     for (int start = 0; start < numSamples; start += limit)
@@ -176,19 +143,18 @@ void DuneProcessor::processSubBlock (juce::AudioBuffer<float>& block, const juce
                                      const juce::MidiBuffer& midiMessages, int startOffset) noexcept
 {
     const int numSamples = block.getNumSamples();
-    const int numChannels = block.getNumChannels();
 
-    // Non-finite input becomes silence before anything else sees it.
-    const auto input = repairNonFiniteSamples (block);
-    if (input.repaired)
-        nonFiniteRepaired.exchange (true);
+    // One sweep copies the input into dry and measures it; non-finite input becomes silence
+    // before anything else sees it (and that block is swept again).
+    auto input = outputStage.takeInput (block, dryBuffer);
+    if (input.nonFinite)
+    {
+        repairNonFiniteSamples (block);
+        nonFiniteRepaired.store (true, std::memory_order_relaxed);
+        input = outputStage.takeInput (block, dryBuffer);
+    }
 
     outputStage.updateSignalHold (input.peak, numSamples);
-
-    const int dryChannels = std::min (dryBuffer.getNumChannels(), numChannels);
-    const int drySamples = std::min (dryBuffer.getNumSamples(), numSamples);
-    for (int ch = 0; ch < dryChannels; ++ch)
-        dryBuffer.copyFrom (ch, 0, block, ch, 0, drySamples);
 
     const auto snapshot = readParamSnapshot (paramPointers);
     engine.setParameters (snapshot);
@@ -197,7 +163,7 @@ void DuneProcessor::processSubBlock (juce::AudioBuffer<float>& block, const juce
     engine.process (block);
 
     const auto bpm = position.getBpm();
-    hostBpm.exchange (bpm.hasValue() && std::isfinite (*bpm) ? *bpm : 120.0);
+    hostBpm.store (bpm.hasValue() && std::isfinite (*bpm) ? *bpm : 120.0, std::memory_order_relaxed);
 
     OutputSwitches switches;
     switches.bypass = readSwitch (paramPointers.bypass);
@@ -223,11 +189,12 @@ void DuneProcessor::processSubBlock (juce::AudioBuffer<float>& block, const juce
 
     const float blockOutputPeak = outputStage.process (block, dryBuffer, engineOutputs, switches, input.peak, history);
 
-    inputPeak.exchange (input.peak);
-    outputPeak.exchange (blockOutputPeak);
-    inputRms.exchange (outputStage.getInputRms());
-    outputRms.exchange (outputStage.getOutputRms());
-    signalPresent.exchange (outputStage.isSignalPresent());
+    // Each value stands alone and only this thread writes it: plain stores.
+    inputPeak.store (input.peak, std::memory_order_relaxed);
+    outputPeak.store (blockOutputPeak, std::memory_order_relaxed);
+    inputRms.store (outputStage.getInputRms(), std::memory_order_relaxed);
+    outputRms.store (outputStage.getOutputRms(), std::memory_order_relaxed);
+    signalPresent.store (outputStage.isSignalPresent(), std::memory_order_relaxed);
 }
 
 // Presets and saved settings ----------------------------------------------------------------

@@ -152,7 +152,53 @@ TEST (Focus, theStereoPairMatchesTheMonoPathChannelByChannel)
             ASSERT_NEAR (pair.getSample (0, i), bufferL.getSample (0, i), 1.0e-6f) << "left, block " << block << " sample " << i;
             ASSERT_NEAR (pair.getSample (1, i), bufferR.getSample (0, i), 1.0e-6f) << "right, block " << block << " sample " << i;
         }
+
+        // The energy the pair measured for Auto-Gain is what the two channels measure alone.
+        const auto pairEnergy = stereo.engine.getSplitEnergy();
+        const auto leftEnergy = left.engine.getSplitEnergy(), rightEnergy = right.engine.getSplitEnergy();
+        ASSERT_GT (leftEnergy.low, 0.5 * leftEnergy.input) << "60 Hz lies below the split";
+        ASSERT_LT (rightEnergy.low, 0.01 * rightEnergy.input) << "2.5 kHz lies above it";
+        ASSERT_DOUBLE_EQ (pairEnergy.input, leftEnergy.input + rightEnergy.input) << "block " << block;
+        ASSERT_DOUBLE_EQ (pairEnergy.low, leftEnergy.low + rightEnergy.low) << "block " << block;
     }
+}
+
+TEST (Focus, aStereoPairOfOneSignalGivesTheMonoPathsAutoGainEstimate)
+{
+    // The low-band share steers the makeup; a pair carrying one signal twice must steer it exactly
+    // as that signal alone does, from the first block on.
+    dune::ParamSnapshot p;
+    p.amount = 1.0f;
+    p.focus = 0.6f;
+    p.focusFreq = 300.0f;
+    EngineHarness stereo (p, 48000.0, 512, 2), mono (p, 48000.0, 512, 1);
+    float firstEstimate = 0.0f; // with the share at its starting half
+
+    int64_t counter = 0;
+    for (int block = 0; block < 200; ++block)
+    {
+        auto signal = sineBlock (512, 90.0, 0.5f, 48000.0, counter, 1);
+        juce::AudioBuffer<float> pair (2, 512);
+        pair.copyFrom (0, 0, signal, 0, 0, 512);
+        pair.copyFrom (1, 0, signal, 0, 0, 512);
+
+        for (auto* h : { &stereo, &mono })
+        {
+            h->engine.setParameters (h->params);
+            h->engine.setTransport (h->transport);
+            h->transport.ppqPosition += 2.0 * 512 / 48000.0;
+        }
+        stereo.engine.process (pair);
+        mono.engine.process (signal);
+
+        ASSERT_EQ (stereo.engine.getMakeupEstimate(), mono.engine.getMakeupEstimate()) << "block " << block;
+        ASSERT_EQ (stereo.engine.getSplitEnergy().low, 2.0 * mono.engine.getSplitEnergy().low) << "block " << block;
+        if (block == 0)
+            firstEstimate = mono.engine.getMakeupEstimate();
+    }
+
+    EXPECT_GT (mono.engine.getMakeupEstimate(), firstEstimate + 0.05f)
+        << "a signal below the split raises the estimate: the lows take the full duck";
 }
 
 struct MakeupCase

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Float4.h"
+
+namespace dune
+{
+/** The Focus filters of one channel, as the two lanes of one recursion: its shelf, then its
+    measuring low-pass. Float4 is the same for a channel pair: [shelf L, shelf R, low-pass L,
+    low-pass R]. Both offer the handful of operations focusSplitStep needs. */
+struct OneChannelLanes
+{
+    float shelf = 0.0f, lowPass = 0.0f;
+
+    static constexpr int channels = 1;
+
+    static OneChannelLanes broadcast (float a) noexcept { return { a, a }; }
+
+    /** The shelf lane of x, then the low-pass lane of y. */
+    static OneChannelLanes lowHalfThenHighHalf (OneChannelLanes x, OneChannelLanes y) noexcept
+    {
+        return { x.shelf, y.lowPass };
+    }
+
+    friend OneChannelLanes operator+ (OneChannelLanes x, OneChannelLanes y) noexcept { return { x.shelf + y.shelf, x.lowPass + y.lowPass }; }
+    friend OneChannelLanes operator- (OneChannelLanes x, OneChannelLanes y) noexcept { return { x.shelf - y.shelf, x.lowPass - y.lowPass }; }
+    friend OneChannelLanes operator* (OneChannelLanes x, OneChannelLanes y) noexcept { return { x.shelf * y.shelf, x.lowPass * y.lowPass }; }
+
+    /** The squares of each lane summed in double: [input, low]. */
+    struct SquareSums
+    {
+        double lanes[2] {};
+
+        void add (OneChannelLanes x) noexcept
+        {
+            lanes[0] += (double) x.shelf * x.shelf;
+            lanes[1] += (double) x.lowPass * x.lowPass;
+        }
+
+        double input (int) const noexcept { return lanes[0]; }
+        double low (int) const noexcept   { return lanes[1]; }
+    };
+
+    /** The channel's sample, in both lanes. */
+    static OneChannelLanes input (const float* const* samples, int i) noexcept { return broadcast (samples[0][i]); }
+    float output (int) const noexcept { return shelf; }
+};
+
+/** A channel pair in one register. */
+struct TwoChannelLanes : Float4
+{
+    static constexpr int channels = 2;
+
+    TwoChannelLanes() noexcept : Float4 (Float4::broadcast (0.0f)) {}
+    TwoChannelLanes (Float4 x) noexcept : Float4 (x) {}
+
+    using SquareSums = Float4SquareSums;
+
+    /** Each channel's sample, in its shelf lane and in its low-pass lane. */
+    static TwoChannelLanes input (const float* const* samples, int i) noexcept
+    {
+        const float left = samples[0][i], right = samples[1][i];
+        return Float4::make (left, right, left, right);
+    }
+
+    float output (int channel) const noexcept { return channel == 0 ? lane0() : lane1(); }
+};
+
+/** What the Focus split needs for one sample besides the signal: the shelf's coefficients for this
+    sample's duck gain (see DuckEngine::applyFocusSplit), and the gains that turn the input and the
+    shelf's band and low outputs into the mixed and trimmed output. */
+struct FocusSample
+{
+    float shelfA1, shelfA2, shelfA3, inputGain, bandGain, lowGain;
+};
+
+/** The measuring low-pass's coefficients, the same for every sample of a block, in its lanes. */
+template <typename Lanes>
+struct LowPassCoefficients
+{
+    Lanes a1, a2, a3;
+};
+
+/** The running state of the Focus filters of one channel or one pair. */
+template <typename Lanes>
+struct FocusFilters
+{
+    Lanes z1 {}, z2 {};
+    typename Lanes::SquareSums energy {}; // of the input and of the low-pass output, in double
+};
+
+/** One sample of the Focus split for every channel of the lanes: the shelf that ducks the lows
+    (state-variable form, so coefficients may change every sample), the plain low-pass of the same
+    structure that measures the share of energy below the split, then mix and trim. Both paths,
+    one channel and a pair, run exactly this code, so they agree on outputs and energy sums. */
+template <typename Lanes>
+inline Lanes focusSplitStep (FocusFilters<Lanes>& filters, Lanes x, const FocusSample& s,
+                             const LowPassCoefficients<Lanes>& lowPass) noexcept
+{
+    const auto shelfThenLowPass = [] (float shelf, Lanes lowPassLanes)
+    {
+        return Lanes::lowHalfThenHighHalf (Lanes::broadcast (shelf), lowPassLanes);
+    };
+
+    const Lanes a1 = shelfThenLowPass (s.shelfA1, lowPass.a1);
+    const Lanes a2 = shelfThenLowPass (s.shelfA2, lowPass.a2);
+    const Lanes a3 = shelfThenLowPass (s.shelfA3, lowPass.a3);
+
+    const Lanes z1 = filters.z1, z2 = filters.z2;
+    const Lanes e = x - z2;
+    const Lanes band = a1 * z1 + a2 * e;
+    const Lanes low = z2 + a2 * z1 + a3 * e;
+    filters.z1 = band + band - z1;
+    filters.z2 = low + low - z2;
+
+    filters.energy.add (Lanes::lowHalfThenHighHalf (x, low));
+
+    // Shelf lanes: the shelved signal, mixed with the dry one and trimmed.
+    return Lanes::broadcast (s.inputGain) * x + Lanes::broadcast (s.bandGain) * band + Lanes::broadcast (s.lowGain) * low;
+}
+} // namespace dune
