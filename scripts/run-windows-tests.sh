@@ -66,7 +66,7 @@ mkdir -p "$WINEPREFIX"                          # wineserver needs the folder to
 # does: a card must never cover the editor in its screenshot, however old the prefix gets.
 shared="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/QUILLBOURNE/Shared"
 mkdir -p "$shared"
-printf '1\n1\n1\n1\n1\n' > "$shared/support-v1.txt"
+cp tests/fixtures/support-dont-show-again.txt "$shared/support-v1.txt"
 
 step "test suites under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300

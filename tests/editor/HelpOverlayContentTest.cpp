@@ -1,4 +1,4 @@
-#include "HelpOverlayTestSupport.h"
+#include "HelpOverlayFixture.h"
 
 #include "editor/HelpContent.h"
 #include "gui/Fonts.h"
@@ -296,7 +296,7 @@ protected:
     {
         overlay.selectTab (tab);
         content.setSize (content.getWidth(), 1400); // the same wrapping width, no scrolling
-        image = kittest::render (content, Palette::panel, scale);
+        image = testsupport::render (content, Palette::panel, scale);
     }
 
     /** The pixel inside `area` (text-area pixels) that differs most from the panel colour. */
@@ -367,8 +367,8 @@ TEST_F (RenderedText, EveryRunShowsInItsColourAndFont)
                     // A pixel of margin on each side keeps neighbouring runs' glyphs and the descenders of the
                     // line above out.
                     const auto ink = strongestInk (lineBox.reduced (1, 1));
-                    EXPECT_TRUE (kittest::closeColours (ink, expectedColour (run.colour), 3))
-                        << where << " drawn in " << kittest::describe (ink) << " box " << lineBox.toString()
+                    EXPECT_TRUE (testsupport::closeColours (ink, expectedColour (run.colour), 3))
+                        << where << " drawn in " << testsupport::describe (ink) << " box " << lineBox.toString()
                         << " rects " << [&] { juce::String all; for (auto r : rects) all << r.toString() << " | "; return all; }();
                 }
 
