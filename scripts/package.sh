@@ -43,6 +43,7 @@ stage() {
     cp -R "$2" "$folder/"
     find "$folder/Dune.vst3/Contents" -type f \( -name '*.so' -o -name 'Dune.vst3' \) -exec $3 {} \;
     cp LICENSE "$folder/LICENSE.txt"
+    cp resources/fonts/LICENSE-DejaVu.txt "$folder/LICENSE-DejaVu.txt"   # the embedded typeface
     printf '%s\n' "$4" > "$folder/INSTALL.txt"
     echo "$folder"
 }
@@ -66,8 +67,8 @@ Debian or Ubuntu: apt install libpng16-16 libjpeg62-turbo libfreetype6 libasound
 windows_package="$dist/Dune-$version-windows-x64.zip"
 linux_package="$dist/Dune-$version-linux-x64.tar.gz"
 rm -f "$windows_package" "$linux_package"
-(cd "$windows" && zip -q -X -r "$windows_package" Dune.vst3 INSTALL.txt LICENSE.txt)
-tar -C "$linux" --sort=name --owner=0 --group=0 --numeric-owner -czf "$linux_package" Dune.vst3 INSTALL.txt LICENSE.txt
+(cd "$windows" && zip -q -X -r "$windows_package" Dune.vst3 INSTALL.txt LICENSE.txt LICENSE-DejaVu.txt)
+tar -C "$linux" --sort=name --owner=0 --group=0 --numeric-owner -czf "$linux_package" Dune.vst3 INSTALL.txt LICENSE.txt LICENSE-DejaVu.txt
 
 # Each package must hold its module where hosts look for it.
 grep -q ' Dune.vst3/Contents/x86_64-win/Dune.vst3$' <<<"$(unzip -l "$windows_package")"

@@ -175,7 +175,7 @@ juce::Colour expectedColour (RunColour role)
 
 juce::Font expectedFont (const ExpectedRun& run)
 {
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(), run.bold ? "Bold" : "Regular", run.height);
+    return embervault::gui::makeFont (run.height, run.bold ? embervault::gui::FontStyle::bold : embervault::gui::FontStyle::regular);
 }
 
 juce::String joined (const std::vector<ExpectedRun>& runs)
@@ -242,8 +242,8 @@ TEST (HelpContent, ColoursAndFontsFollowTheRoles)
     {
         const auto font = dune::help::fontFor ({ "x", RunColour::text, 13.5f, bold });
         EXPECT_EQ (font.getHeight(), 13.5f);
-        EXPECT_EQ (font.getTypefaceStyle(), bold ? "Bold" : "Regular");
-        EXPECT_EQ (font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+        EXPECT_EQ (font.getTypefacePtr(), embervault::gui::embeddedTypeface (bold)) << "Dune's own typeface, not the system's";
+        EXPECT_EQ (font.getTypefaceStyle(), bold ? "Bold" : "Book");
         EXPECT_EQ (font.getStyleFlags(), bold ? juce::Font::bold : juce::Font::plain)
             << "the style name alone makes it bold";
     }
