@@ -64,7 +64,7 @@ mkdir -p "$WINEPREFIX"                          # wineserver needs the folder to
 
 # The support reminder's schedule in the prefix says "Don't show again", as the Linux tests'
 # does: a card must never cover the editor in its screenshot, however old the prefix gets.
-shared="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/QUILLBOURNE/Shared"
+shared="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/$(cat "$build_path/shared-support-folder.txt")"
 mkdir -p "$shared"
 cp tests/fixtures/support-dont-show-again.txt "$shared/support-v1.txt"
 

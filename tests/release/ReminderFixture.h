@@ -6,6 +6,7 @@
 // wrapper makes them come from the test-support library.
 
 #include "plugin/DuneProcessor.h"
+#include "release/ReleaseSettings.h"
 #include "release/Reminder.h"
 #include "release/SupportStateStore.h"
 #include "support/DesktopWindows.h"
@@ -54,7 +55,11 @@ public:
     const juce::File& get() const noexcept { return folder; }
 
     /** Where the product would put its shared folder if this were the application-data folder. */
-    juce::File sharedFolder() const { return folder.getChildFile ("QUILLBOURNE").getChildFile ("Shared"); }
+    juce::File sharedFolder() const
+    {
+        return folder.getChildFile (quillbourne::release::makerNameCaps())
+                     .getChildFile (quillbourne::release::sharedFolderName());
+    }
 
 private:
     juce::File folder;
