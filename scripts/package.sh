@@ -55,6 +55,7 @@ stage() {
     cp -R "$@" "$folder/"
     find "$folder" -type f \( -name '*.so' -o -name '*.vst3' -o -name '*.exe' -o -perm -u+x \) -exec $strip_command {} \;
     cp LICENSE "$folder/LICENSE.txt"
+    cp resources/fonts/LICENSE-DejaVu.txt "$folder/LICENSE-DejaVu.txt"   # the embedded typeface
     printf '%s\n' "$text" > "$folder/INSTALL.txt"
     echo "$folder"
 }
@@ -95,7 +96,7 @@ if [[ -f "$windows_standalone" ]]; then
 else
     packaging/windows/make-installer.sh "$windows/Dune.vst3" "$windows_installer"
 fi
-(cd "$windows" && zip -q -X -r "$windows_package" Dune.vst3 INSTALL.txt LICENSE.txt)
+(cd "$windows" && zip -q -X -r "$windows_package" Dune.vst3 INSTALL.txt LICENSE.txt LICENSE-DejaVu.txt)
 packaging/debian/make-deb.sh "$linux_build" "$debian_package" >/dev/null
 (cd "$linux" && tar --sort=name --owner=0 --group=0 --numeric-owner -czf "$linux_package" -- *)
 

@@ -37,21 +37,13 @@ step "Test suites (Release)"
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"
 # The plug-in and the tools are on here: the host-level editor suite loads the sanitized module.
 cmake -S . -B "$root/asan" "${sanitized[@]}" -DDUNE_SANITIZER=fuzzer -DDUNE_BUILD_PLUGIN=ON -DDUNE_BUILD_TOOLS=ON
-asan_suites=(engine_tests processor_tests state_tests concurrency_tests)
-asan_display_suites=(visualiser_tests editor_tests help_overlay_tests about_tests reminder_tests host_editor_tests)
-cmake --build "$root/asan" -j "$jobs" --target "${asan_suites[@]}" "${asan_display_suites[@]}" support_race_helper \
-    state_fuzzer state_fuzz_seeds
+# The suites labelled asan in tests/CMakeLists.txt, built by the asan_suites target.
+cmake --build "$root/asan" -j "$jobs" --target asan_suites support_race_helper state_fuzzer state_fuzz_seeds
 
 step "Sanitized suites"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for suite in "${asan_suites[@]}"; do
-    "$(find "$root/asan/tests" -type f -name "$suite" | head -n 1)" --gtest_brief=1
-done
-# Outside CTest too, every suite that opens an editor runs with the build tree's test home.
-for suite in "${asan_display_suites[@]}"; do
-    HOME="$root/asan/test-home" "${xvfb[@]}" "$(find "$root/asan/tests" -type f -name "$suite" | head -n 1)" --gtest_brief=1
-done
+"${xvfb[@]}" ctest --test-dir "$root/asan" -L asan --output-on-failure -j "$jobs"
 
 step "Saved-state fuzzer (${fuzz_seconds} s)"
 seeds="$root/asan/tests/fuzz/seeds"
@@ -63,11 +55,10 @@ mkdir -p "$corpus"
 
 step "ThreadSanitizer build"
 cmake -S . -B "$root/tsan" "${sanitized[@]}" -DDUNE_SANITIZER=thread
-cmake --build "$root/tsan" -j "$jobs" --target concurrency_tests
+cmake --build "$root/tsan" -j "$jobs" --target tsan_suites
 
 step "Concurrency suite under ThreadSanitizer"
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    "$(find "$root/tsan/tests" -type f -name concurrency_tests | head -n 1)" --gtest_brief=1
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir "$root/tsan" -L tsan --output-on-failure -j "$jobs"
 
 # ---- Windows part: a separate script of its own, also runnable alone --------------------------
 step "Windows cross build and tests under Wine"

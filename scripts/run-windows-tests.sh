@@ -65,9 +65,9 @@ mkdir -p "$WINEPREFIX"                          # wineserver needs the folder to
 
 # The support reminder's schedule in the prefix says "Don't show again", as the Linux tests'
 # does: a card must never cover the editor in its screenshot, however old the prefix gets.
-shared="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/QUILLBOURNE/Shared"
+shared="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/$(cat "$build_path/shared-support-folder.txt")"
 mkdir -p "$shared"
-printf '1\n1\n1\n1\n1\n' > "$shared/support-v1.txt"
+cp tests/fixtures/support-dont-show-again.txt "$shared/support-v1.txt"
 
 step "test suites under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300

@@ -15,6 +15,7 @@
 #include "gui/EmberKnob.h"
 #include "gui/EmberMeter.h"
 #include "gui/EmberStatusChip.h"
+#include "gui/EmbeddedTypeface.h"
 #include "gui/InfoReadout.h"
 #include "gui/Palette.h"
 #include "release/Reminder.h"
@@ -126,6 +127,7 @@ private:
     // The support reminder card: the first member, so it is destroyed last; attached at the end
     // of construction, when it becomes the top-most direct child (never scaled).
     quillbourne::release::Reminder reminder;
+    juce::SharedResourcePointer<embervault::gui::EmbeddedTypefaceAsDefault> embeddedTypefaceAsDefault;   // text in every widget
 
     // The processor this editor shows (hides the base class's plain AudioProcessor reference).
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")

@@ -1,5 +1,6 @@
 #include "FilmStripLookAndFeel.h"
 
+#include "EmbeddedTypeface.h"
 #include "Palette.h"
 
 #include <cmath>
@@ -15,6 +16,14 @@ FilmStripLookAndFeel::FilmStripLookAndFeel (juce::Image strip, int frames, juce:
 }
 
 FilmStripLookAndFeel::~FilmStripLookAndFeel() = default;
+
+juce::Typeface::Ptr FilmStripLookAndFeel::getTypefaceForFont (const juce::Font& font)
+{
+    if (auto embedded = embeddedTypefaceFor (font))
+        return embedded;
+
+    return juce::LookAndFeel_V4::getTypefaceForFont (font);
+}
 
 int FilmStripLookAndFeel::frameIndexFor (float position, int frames) noexcept
 {

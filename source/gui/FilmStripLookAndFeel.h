@@ -6,7 +6,8 @@ namespace embervault::gui
 {
 /** Draws a rotary slider from a film strip of pre-rendered knob frames, with a faint scale
     ring behind it, a track arc, a value arc and a position dot on top. Every other component
-    this look-and-feel is set on draws with the LookAndFeel_V4 defaults.
+    this look-and-feel is set on draws with the LookAndFeel_V4 defaults. Its text is Dune's
+    embedded typeface (EmbeddedTypeface.h) wherever the default sans-serif is asked for.
 
     Each knob owns its own instance, so the scale image and the bipolar flag can differ per knob;
     the images are shared framework handles and cheap to copy. */
@@ -19,6 +20,10 @@ public:
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
                            float sliderPosProportional, float rotaryStartAngle, float rotaryEndAngle,
                            juce::Slider&) override;
+
+    /** The embedded typeface for the default sans-serif and the kit's own fonts, regular or bold
+        by style; the framework's choice for any other font. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
 
     /** What drawRotarySlider draws for a given area and position, worked out before any pixel
         is touched. Painting follows this plan step by step, so the geometry can be checked

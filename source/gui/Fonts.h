@@ -1,12 +1,13 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "EmbeddedTypeface.h"
 
 namespace embervault::gui
 {
-/** The one way every widget builds a font: the framework's default sans-serif typeface at a
-    pixel height, bold or regular. (Newer JUCE spells this with FontOptions; this helper keeps
-    the rule in one place and gives identical fonts.) */
+/** The one way every widget builds a font: Dune's embedded typeface (EmbeddedTypeface.h) at a
+    pixel height, bold or regular. The font carries its typeface, so it draws and measures the
+    same wherever it is used, with or without a look-and-feel in place. (Newer JUCE spells this
+    with FontOptions; this helper keeps the rule in one place.) */
 enum class FontStyle
 {
     plain,
@@ -16,11 +17,6 @@ enum class FontStyle
 
 inline juce::Font makeFont (float pixelHeight, FontStyle style = FontStyle::plain)
 {
-    if (style == FontStyle::plain)
-        return juce::Font (pixelHeight);
-
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(),
-                       style == FontStyle::bold ? "Bold" : "Regular",
-                       pixelHeight);
+    return juce::Font (embeddedTypeface (style == FontStyle::bold)).withHeight (pixelHeight);
 }
 } // namespace embervault::gui

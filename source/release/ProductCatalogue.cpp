@@ -18,7 +18,7 @@ constexpr CatalogueEntry entry (const char* name, const char* tagline, const cha
 const std::array<CatalogueEntry, 7> productCatalogue {
     entry ("Basalt",  "Dense low-end saturation with a tone tilt and a safe output clip.",     "basalt"),
     entry ("Cinder",  "Warm tape-style drive with wow, flutter and a noise floor you set.",   "cinder"),
-    entry ("Dune",    "Shape gain movement with envelope, sidechain and MIDI control.",       "dune"),
+    entry ("Dune",    "Shape gain movement with envelope and MIDI control.",                   "dune"),
     entry ("Haze",    "Diffuse stereo reverb for pads, vocals and effect returns.",           "haze"),
     entry ("Mirage",  "Tempo-synced stereo delay with filtered, drifting repeats.",           "mirage"),
     entry ("Oasis",   "Gentle multiband compression that glues buses without pumping.",       "oasis"),

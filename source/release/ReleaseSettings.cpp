@@ -1,34 +1,6 @@
 #include "ReleaseSettings.h"
 
-// The build passes these in; the fallbacks only keep a file compiled outside the CMake build
-// (an IDE's indexer, say) from failing.
-#ifndef DUNE_WEBSITE_DOMAIN
- #define DUNE_WEBSITE_DOMAIN "quillbourne.com"
-#endif
-#ifndef DUNE_WEBSITE_BASE_URL
- #define DUNE_WEBSITE_BASE_URL "https://quillbourne.com"
-#endif
-#ifndef DUNE_SUPPORT_EMAIL
- #define DUNE_SUPPORT_EMAIL "support@quillbourne.com"
-#endif
-#ifndef DUNE_IMPRINT_PUBLISHER
- #define DUNE_IMPRINT_PUBLISHER "Quillbourne"
-#endif
-#ifndef DUNE_IMPRINT_RESPONSIBLE_PERSON
- #define DUNE_IMPRINT_RESPONSIBLE_PERSON ""
-#endif
-#ifndef DUNE_IMPRINT_ADDRESS_LINE1
- #define DUNE_IMPRINT_ADDRESS_LINE1 ""
-#endif
-#ifndef DUNE_IMPRINT_ADDRESS_LINE2
- #define DUNE_IMPRINT_ADDRESS_LINE2 ""
-#endif
-#ifndef DUNE_CREDIT_RIGHTS
- #define DUNE_CREDIT_RIGHTS ""
-#endif
-#ifndef DUNE_CREDIT_ARTWORK
- #define DUNE_CREDIT_ARTWORK ""
-#endif
+// Every DUNE_* text comes from the build (CMakeLists.txt): a build without them must fail.
 
 namespace quillbourne::release
 {
@@ -85,7 +57,12 @@ juce::String architectureName()
 
 juce::String makerNameCaps()
 {
-    return "QUILLBOURNE";
+    return fromBuild (DUNE_MAKER_NAME).toUpperCase();
+}
+
+juce::String sharedFolderName()
+{
+    return fromBuild (DUNE_SHARED_FOLDER_NAME);
 }
 
 juce::String imprintPublisher()

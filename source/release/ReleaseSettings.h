@@ -30,6 +30,9 @@ juce::String architectureName();
 /** The maker's name as the product writes it in capitals: "QUILLBOURNE". */
 juce::String makerNameCaps();
 
+/** The folder inside the maker's folder that all the maker's plug-ins share: "Shared". */
+juce::String sharedFolderName();
+
 /** The legal imprint and credits of the help overlay's ABOUT tab (DUNE_IMPRINT_* and
     DUNE_CREDIT_* cache strings). */
 juce::String imprintPublisher();

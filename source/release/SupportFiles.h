@@ -65,7 +65,10 @@ juce::File sharedSupportFolder();
 LockedFile openLockedFile (const juce::File& file);
 
 /** Wall-clock time in milliseconds since the Unix epoch. */
-int64_t currentTimeMs();
+inline int64_t currentTimeMs()
+{
+    return juce::Time::currentTimeMillis();
+}
 
 /** What is at a path, without following a symbolic link at its last component. */
 enum class PathKind

@@ -1,12 +1,13 @@
 #include "SupportFiles.h"
 
+#include "ReleaseSettings.h"
+
 #if ! JUCE_WINDOWS
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace quillbourne::release
@@ -119,7 +120,7 @@ juce::File sharedSupportFolder()
     if (applicationData == juce::File() || ! applicationData.isDirectory())
         return {};
 
-    return applicationData.getChildFile ("QUILLBOURNE").getChildFile ("Shared");
+    return applicationData.getChildFile (makerNameCaps()).getChildFile (sharedFolderName());
 }
 
 LockedFile openLockedFile (const juce::File& file)
@@ -140,13 +141,6 @@ LockedFile openLockedFile (const juce::File& file)
     }
 
     return LockedFile (static_cast<LockedFile::NativeHandle> (fd));
-}
-
-int64_t currentTimeMs()
-{
-    struct timespec now {};
-    ::clock_gettime (CLOCK_REALTIME, &now);
-    return static_cast<int64_t> (now.tv_sec) * 1000 + static_cast<int64_t> (now.tv_nsec / 1000000);
 }
 
 PathKind pathKind (const juce::File& file)

@@ -1,10 +1,11 @@
 #include "SupportFiles.h"
 
+#include "ReleaseSettings.h"
+
 #if JUCE_WINDOWS
 
 #include <windows.h>
 #include <shlobj.h>
-#include <sys/timeb.h>
 
 namespace quillbourne::release
 {
@@ -73,7 +74,7 @@ juce::File sharedSupportFolder()
     if (! roaming.isDirectory())
         return {};
 
-    return roaming.getChildFile ("QUILLBOURNE").getChildFile ("Shared");
+    return roaming.getChildFile (makerNameCaps()).getChildFile (sharedFolderName());
 }
 
 LockedFile openLockedFile (const juce::File& file)
@@ -98,16 +99,6 @@ LockedFile openLockedFile (const juce::File& file)
     }
 
     return LockedFile (reinterpret_cast<LockedFile::NativeHandle> (handle));
-}
-
-int64_t currentTimeMs()
-{
-    __timeb64 now {};
-
-    if (_ftime64_s (&now) != 0)
-        return 0;
-
-    return static_cast<int64_t> (now.time) * 1000 + static_cast<int64_t> (now.millitm);
 }
 
 PathKind pathKind (const juce::File& file)

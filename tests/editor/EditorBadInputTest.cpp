@@ -42,7 +42,7 @@ TEST_F (EditorBadInputTest, UnpreparedProcessorShowsAnIdleEditor)
     EXPECT_TRUE (juce::StringArray::fromLines (e.makeSupportInfo()).contains ("Sample rate: n/a"));
 
     // Painting it is fine too.
-    const auto image = kittest::render (e, juce::Colours::black);
+    const auto image = testsupport::render (e, juce::Colours::black);
     EXPECT_EQ (image.getWidth(), e.getWidth());
 }
 

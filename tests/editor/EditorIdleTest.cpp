@@ -27,7 +27,7 @@ TEST_F (EditorIdleTest, IdleEditorRepaintsNothingOverAHundredTicks)
     tick (3);
     testsupport::pumpMessages (100);
 
-    auto& counter = kittest::watchRepaints (*editor);
+    auto& counter = testsupport::watchRepaints (*editor);
     tick (100);
     testsupport::pumpMessages (50);
 
@@ -39,10 +39,10 @@ TEST_F (EditorIdleTest, FrameIsBufferedAndOnlyRepaintsForSizeOrAdvanced)
     ASSERT_NE (widget<embervault::gui::EmberFrame> (*editor, "frame").getCachedComponentImage(), nullptr);
 
     prepare();
-    auto& counter = kittest::watchRepaints (widget<embervault::gui::EmberFrame> (*editor, "frame"));
+    auto& counter = testsupport::watchRepaints (widget<embervault::gui::EmberFrame> (*editor, "frame"));
 
     // Live audio moves the meters, readouts and display, none of which repaints the frame.
-    auto& displayCounter = kittest::watchRepaints (widget<embervault::gui::DuneVisualiser> (*editor, "visualiser"));
+    auto& displayCounter = testsupport::watchRepaints (widget<embervault::gui::DuneVisualiser> (*editor, "visualiser"));
     for (int i = 0; i < 30; ++i)
     {
         feedSine (3, 0.5f);

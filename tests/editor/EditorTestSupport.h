@@ -1,8 +1,8 @@
 #pragma once
 
 #include "editor/DuneEditor.h"
-#include "gui/KitTestSupport.h"
 #include "plugin/ProcessorHarness.h"
+#include "support/ComponentImages.h"
 #include "support/DesktopWindows.h"
 
 #include <gtest/gtest.h>

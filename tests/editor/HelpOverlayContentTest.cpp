@@ -1,4 +1,4 @@
-#include "HelpOverlayTestSupport.h"
+#include "HelpOverlayFixture.h"
 
 #include "editor/HelpContent.h"
 #include "gui/Fonts.h"
@@ -175,7 +175,7 @@ juce::Colour expectedColour (RunColour role)
 
 juce::Font expectedFont (const ExpectedRun& run)
 {
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(), run.bold ? "Bold" : "Regular", run.height);
+    return embervault::gui::makeFont (run.height, run.bold ? embervault::gui::FontStyle::bold : embervault::gui::FontStyle::regular);
 }
 
 juce::String joined (const std::vector<ExpectedRun>& runs)
@@ -242,8 +242,8 @@ TEST (HelpContent, ColoursAndFontsFollowTheRoles)
     {
         const auto font = dune::help::fontFor ({ "x", RunColour::text, 13.5f, bold });
         EXPECT_EQ (font.getHeight(), 13.5f);
-        EXPECT_EQ (font.getTypefaceStyle(), bold ? "Bold" : "Regular");
-        EXPECT_EQ (font.getTypefaceName(), juce::Font::getDefaultSansSerifFontName());
+        EXPECT_EQ (font.getTypefacePtr(), embervault::gui::embeddedTypeface (bold)) << "Dune's own typeface, not the system's";
+        EXPECT_EQ (font.getTypefaceStyle(), bold ? "Bold" : "Book");
         EXPECT_EQ (font.getStyleFlags(), bold ? juce::Font::bold : juce::Font::plain)
             << "the style name alone makes it bold";
     }
@@ -296,7 +296,7 @@ protected:
     {
         overlay.selectTab (tab);
         content.setSize (content.getWidth(), 1400); // the same wrapping width, no scrolling
-        image = kittest::render (content, Palette::panel, scale);
+        image = testsupport::render (content, Palette::panel, scale);
     }
 
     /** The pixel inside `area` (text-area pixels) that differs most from the panel colour. */
@@ -367,8 +367,8 @@ TEST_F (RenderedText, EveryRunShowsInItsColourAndFont)
                     // A pixel of margin on each side keeps neighbouring runs' glyphs and the descenders of the
                     // line above out.
                     const auto ink = strongestInk (lineBox.reduced (1, 1));
-                    EXPECT_TRUE (kittest::closeColours (ink, expectedColour (run.colour), 3))
-                        << where << " drawn in " << kittest::describe (ink) << " box " << lineBox.toString()
+                    EXPECT_TRUE (testsupport::closeColours (ink, expectedColour (run.colour), 3))
+                        << where << " drawn in " << testsupport::describe (ink) << " box " << lineBox.toString()
                         << " rects " << [&] { juce::String all; for (auto r : rects) all << r.toString() << " | "; return all; }();
                 }
 

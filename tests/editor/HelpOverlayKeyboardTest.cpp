@@ -1,4 +1,4 @@
-#include "HelpOverlayTestSupport.h"
+#include "HelpOverlayFixture.h"
 
 #include "release/ReleaseSettings.h"
 

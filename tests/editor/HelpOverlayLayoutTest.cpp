@@ -1,4 +1,4 @@
-#include "HelpOverlayTestSupport.h"
+#include "HelpOverlayFixture.h"
 
 #include "editor/BrandLogo.h"
 #include "release/AboutActions.h"
@@ -173,7 +173,7 @@ TEST (HelpOverlayLayout, TinyAreasClampAtZeroAndNeverGoNegative)
             }
 
             // Painting a degenerate panel must be harmless too.
-            const auto image = kittest::render (overlay, juce::Colours::white);
+            const auto image = testsupport::render (overlay, juce::Colours::white);
             EXPECT_EQ (image.getWidth(), c.width);
         }
     }
@@ -200,20 +200,20 @@ TEST (HelpOverlayPaint, DimsTheEditorAndDrawsAFramedPanel)
     for (int tab = 0; tab < 4; ++tab)
     {
         overlay.selectTab (tab);
-        const auto image = kittest::render (overlay, juce::Colours::white);
+        const auto image = testsupport::render (overlay, juce::Colours::white);
 
         // White under black at alpha 189 leaves 66 of 255.
         const auto dimmed = image.getPixelAt (20, 20);
-        EXPECT_TRUE (kittest::closeColours (dimmed, juce::Colour (66, 66, 66))) << kittest::describe (dimmed);
+        EXPECT_TRUE (testsupport::closeColours (dimmed, juce::Colour (66, 66, 66))) << testsupport::describe (dimmed);
 
         // Panel ground, left of the text, away from the watermark and the border.
         const auto ground = image.getPixelAt (130, 400);
-        EXPECT_TRUE (kittest::closeColours (ground, helptest::Palette::panel)) << kittest::describe (ground);
+        EXPECT_TRUE (testsupport::closeColours (ground, helptest::Palette::panel)) << testsupport::describe (ground);
 
         // The border line along the left edge is accent-coloured (at alpha 140 over the panel).
         const auto border = image.getPixelAt (118, 400);
         const auto expectedBorder = helptest::Palette::panel.interpolatedWith (helptest::Palette::accent, 140.0f / 255.0f);
-        EXPECT_TRUE (kittest::closeColours (border, expectedBorder, 40)) << kittest::describe (border);
+        EXPECT_TRUE (testsupport::closeColours (border, expectedBorder, 40)) << testsupport::describe (border);
         EXPECT_GT (border.getRed(), border.getGreen());
         EXPECT_GT (border.getGreen(), border.getBlue());
     }
@@ -232,15 +232,15 @@ TEST (HelpOverlayPaint, WatermarkIsFaintAndCutByThePanel)
         overlay->selectTab (3);
     }
 
-    const auto withMark = kittest::render (marked, juce::Colours::black);
-    const auto without = kittest::render (plain, juce::Colours::black);
+    const auto withMark = testsupport::render (marked, juce::Colours::black);
+    const auto without = testsupport::render (plain, juce::Colours::black);
 
     // Inside the panel and the square, under no child: 3 % white over the panel.
     const auto inside = withMark.getPixelAt (770, 600);
     const auto bare = without.getPixelAt (770, 600);
-    EXPECT_TRUE (kittest::closeColours (bare, helptest::Palette::panel));
-    EXPECT_TRUE (kittest::closeColours (inside, helptest::Palette::panel.interpolatedWith (juce::Colours::white, 0.03f), 1))
-        << kittest::describe (inside);
+    EXPECT_TRUE (testsupport::closeColours (bare, helptest::Palette::panel));
+    EXPECT_TRUE (testsupport::closeColours (inside, helptest::Palette::panel.interpolatedWith (juce::Colours::white, 0.03f), 1))
+        << testsupport::describe (inside);
     EXPECT_GT (inside.getRed(), bare.getRed());
 
     // Left of the square the panel is untouched, and past the panel's right edge the clip cuts it.

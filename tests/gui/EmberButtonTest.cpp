@@ -1,4 +1,6 @@
-#include "KitTestSupport.h"
+#include "support/ComponentImages.h"
+
+#include <gtest/gtest.h>
 
 #include "gui/EmberButton.h"
 #include "gui/Palette.h"
@@ -15,7 +17,7 @@ juce::Image renderButton (bool on, bool danger, juce::Button::ButtonState state 
     button.setToggleState (on, juce::dontSendNotification);
     button.setDanger (danger);
     button.setState (state);
-    return kittest::render (button, Palette::panel);
+    return testsupport::render (button, Palette::panel);
 }
 
 bool sameImages (const juce::Image& a, const juce::Image& b)
@@ -32,11 +34,11 @@ bool sameImages (const juce::Image& a, const juce::Image& b)
 TEST (EmberButton, LitButtonShowsAnAccentLed)
 {
     const auto image = renderButton (true, false);
-    EXPECT_TRUE (kittest::closeColours (image.getPixelAt (15, 17), Palette::accent))
-        << kittest::describe (image.getPixelAt (15, 17));
+    EXPECT_TRUE (testsupport::closeColours (image.getPixelAt (15, 17), Palette::accent))
+        << testsupport::describe (image.getPixelAt (15, 17));
 
     const auto unlit = renderButton (false, false);
-    EXPECT_FALSE (kittest::closeColours (unlit.getPixelAt (15, 17), Palette::accent, 40));
+    EXPECT_FALSE (testsupport::closeColours (unlit.getPixelAt (15, 17), Palette::accent, 40));
 }
 
 TEST (EmberButton, LitDangerButtonShowsItsBarAndMovesItsLed)
@@ -47,15 +49,15 @@ TEST (EmberButton, LitDangerButtonShowsItsBarAndMovesItsLed)
     // The inner bar spans x 3.5 .. 6.5 from y 4 down to 6 px before the bottom.
     for (int y : { 6, 17, 28 })
     {
-        EXPECT_TRUE (kittest::closeColours (danger.getPixelAt (4, y), Palette::accent))
-            << "bar at y " << y << ": " << kittest::describe (danger.getPixelAt (4, y));
-        EXPECT_FALSE (kittest::closeColours (ordinary.getPixelAt (4, y), Palette::accent, 40));
+        EXPECT_TRUE (testsupport::closeColours (danger.getPixelAt (4, y), Palette::accent))
+            << "bar at y " << y << ": " << testsupport::describe (danger.getPixelAt (4, y));
+        EXPECT_FALSE (testsupport::closeColours (ordinary.getPixelAt (4, y), Palette::accent, 40));
     }
 
     // The LED sits 3 px further right: x 20 is inside it, but only in the ordinary LED's glow.
-    EXPECT_TRUE (kittest::closeColours (danger.getPixelAt (20, 17), Palette::accent));
-    EXPECT_FALSE (kittest::closeColours (ordinary.getPixelAt (20, 17), Palette::accent, 40));
-    EXPECT_TRUE (kittest::closeColours (ordinary.getPixelAt (15, 17), Palette::accent));
+    EXPECT_TRUE (testsupport::closeColours (danger.getPixelAt (20, 17), Palette::accent));
+    EXPECT_FALSE (testsupport::closeColours (ordinary.getPixelAt (20, 17), Palette::accent, 40));
+    EXPECT_TRUE (testsupport::closeColours (ordinary.getPixelAt (15, 17), Palette::accent));
 }
 
 TEST (EmberButton, UnlitDangerButtonLooksLikeAnyUnlitButton)
@@ -71,7 +73,7 @@ TEST (EmberButton, PressAndHoverShadeTheBody)
     const auto hover = renderButton (false, false, juce::Button::buttonOver).getPixelAt (100, 4);
     const auto down = renderButton (false, false, juce::Button::buttonDown).getPixelAt (100, 4);
 
-    EXPECT_TRUE (kittest::closeColours (normal, Palette::surface)) << kittest::describe (normal);
+    EXPECT_TRUE (testsupport::closeColours (normal, Palette::surface)) << testsupport::describe (normal);
     EXPECT_GT (hover.getBrightness(), normal.getBrightness());
     EXPECT_LT (down.getBrightness(), normal.getBrightness());
 }
@@ -102,7 +104,7 @@ TEST (EmberButton, TogglesOnClickAndRepaintsWhenDangerChanges)
     EXPECT_TRUE (button.getClickingTogglesState());
     EXPECT_FALSE (button.isDanger());
 
-    auto& repaints = kittest::watchRepaints (button);
+    auto& repaints = testsupport::watchRepaints (button);
     button.setDanger (true);
     EXPECT_EQ (repaints.count, 1);
     button.setDanger (true);

@@ -1,4 +1,6 @@
-#include "KitTestSupport.h"
+#include "support/ComponentImages.h"
+
+#include <gtest/gtest.h>
 
 #include "gui/EmberFrame.h"
 #include "gui/Palette.h"
@@ -108,23 +110,23 @@ TEST (EmberFrame, ExtraPanelIsPaintedOnlyWhenOpen)
 {
     EmberFrame frame;
     frame.setBounds (0, 0, 900, 852);
-    const auto closed = kittest::render (frame, juce::Colours::black).getPixelAt (450, 764);
+    const auto closed = testsupport::render (frame, juce::Colours::black).getPixelAt (450, 764);
 
     frame.setExtraPanelHeight (128);
-    const auto open = kittest::render (frame, juce::Colours::black).getPixelAt (450, 764);
+    const auto open = testsupport::render (frame, juce::Colours::black).getPixelAt (450, 764);
     EXPECT_NE (open, closed);
-    EXPECT_TRUE (kittest::closeColours (open, Palette::panel, 10)) << kittest::describe (open);
+    EXPECT_TRUE (testsupport::closeColours (open, Palette::panel, 10)) << testsupport::describe (open);
 }
 
 TEST (EmberFrame, HeaderCarriesTheAccentLine)
 {
     EmberFrame frame;
     frame.setBounds (0, 0, 900, 716);
-    const auto image = kittest::render (frame, juce::Colours::black);
+    const auto image = testsupport::render (frame, juce::Colours::black);
 
     // Rows 46 and 47 hold the line; the header is otherwise near black at its bottom.
     const auto line = image.getPixelAt (450, 46);
-    EXPECT_GT (line.getRed(), 100) << kittest::describe (line);
+    EXPECT_GT (line.getRed(), 100) << testsupport::describe (line);
     EXPECT_GT (line.getRed(), line.getBlue() + 60);
     EXPECT_LT (image.getPixelAt (5, 46).getRed(), 40) << "the line keeps 10 px from the sides";
 }

@@ -1,4 +1,6 @@
-#include "KitTestSupport.h"
+#include "support/ComponentImages.h"
+
+#include <gtest/gtest.h>
 
 #include "gui/EmberKnob.h"
 #include "gui/Palette.h"

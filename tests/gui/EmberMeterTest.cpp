@@ -1,4 +1,6 @@
-#include "KitTestSupport.h"
+#include "support/ComponentImages.h"
+
+#include <gtest/gtest.h>
 
 #include "gui/EmberMeter.h"
 #include "gui/Palette.h"
@@ -247,7 +249,7 @@ TEST (EmberMeter, LayoutSplitsCaptionBarAndReadout)
 TEST_F (Meter, RepaintsOnlyWhenALevelMovesVisibly)
 {
     meter.setBounds (0, 0, 44, 248);
-    auto& repaints = kittest::watchRepaints (meter);
+    auto& repaints = testsupport::watchRepaints (meter);
 
     meter.pushLevels (0.0f, 0.0f);
     EXPECT_EQ (repaints.count, 1) << "the first values differ from the -1 recorded at start";
@@ -282,7 +284,7 @@ TEST_F (Meter, RepaintsOnlyWhenALevelMovesVisibly)
 TEST_F (Meter, RepaintsOnSignalFlagChangeAndClick)
 {
     meter.setBounds (0, 0, 44, 248);
-    auto& repaints = kittest::watchRepaints (meter);
+    auto& repaints = testsupport::watchRepaints (meter);
 
     meter.setSignalPresent (true);
     EXPECT_EQ (repaints.count, 0);
@@ -304,12 +306,12 @@ TEST_F (Meter, LatchedClipPaintsTheRedStrip)
     meter.setBounds (0, 0, 44, 248);
     meter.pushLevels (1.0f, 0.5f);
 
-    const auto image = kittest::render (meter, Palette::panel);
+    const auto image = testsupport::render (meter, Palette::panel);
     const auto strip = image.getPixelAt (20, 21);       // inner area starts at y 20, strip 2.5 px high
-    EXPECT_TRUE (kittest::closeColours (strip, Palette::alert)) << kittest::describe (strip);
+    EXPECT_TRUE (testsupport::closeColours (strip, Palette::alert)) << testsupport::describe (strip);
 
     clickOn (meter);
-    const auto cleared = kittest::render (meter, Palette::panel).getPixelAt (20, 21);
-    EXPECT_FALSE (kittest::closeColours (cleared, Palette::alert, 30)) << kittest::describe (cleared);
+    const auto cleared = testsupport::render (meter, Palette::panel).getPixelAt (20, 21);
+    EXPECT_FALSE (testsupport::closeColours (cleared, Palette::alert, 30)) << testsupport::describe (cleared);
 }
 } // namespace

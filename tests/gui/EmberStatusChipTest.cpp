@@ -1,4 +1,6 @@
-#include "KitTestSupport.h"
+#include "support/ComponentImages.h"
+
+#include <gtest/gtest.h>
 
 #include "gui/EmberStatusChip.h"
 #include "gui/Palette.h"
@@ -19,7 +21,7 @@ TEST (EmberStatusChip, RepaintsOnlyWhenTextOrColourChanges)
 {
     EmberStatusChip chip;
     chip.setBounds (0, 0, 154, 20);
-    auto& repaints = kittest::watchRepaints (chip);
+    auto& repaints = testsupport::watchRepaints (chip);
 
     chip.setStatus ("SAFE", Palette::safe);
     EXPECT_EQ (repaints.count, 0);
@@ -45,8 +47,8 @@ TEST (EmberStatusChip, DotShowsTheStatusColour)
     for (auto colour : { Palette::alert, Palette::caution, Palette::accent })
     {
         chip.setStatus ("STATUS", colour);
-        const auto dot = kittest::render (chip, Palette::panel).getPixelAt (9, 9);   // centre (10, 10), 7 px wide
-        EXPECT_TRUE (kittest::closeColours (dot, colour)) << kittest::describe (dot);
+        const auto dot = testsupport::render (chip, Palette::panel).getPixelAt (9, 9);   // centre (10, 10), 7 px wide
+        EXPECT_TRUE (testsupport::closeColours (dot, colour)) << testsupport::describe (dot);
     }
 }
 } // namespace

@@ -1,4 +1,6 @@
-#include "KitTestSupport.h"
+#include "support/ComponentImages.h"
+
+#include <gtest/gtest.h>
 
 #include "gui/FilmStripLookAndFeel.h"
 #include "gui/Palette.h"
@@ -8,6 +10,27 @@ namespace Palette = embervault::gui::Palette;
 
 namespace
 {
+/** A synthetic film strip: every frame a solid, distinct colour, so a pixel tells the frame. */
+juce::Colour frameColour (int index)
+{
+    return juce::Colour (static_cast<juce::uint8> (index * 2), static_cast<juce::uint8> (255 - index),
+                         static_cast<juce::uint8> ((index * 37) % 256));
+}
+
+juce::Image makeNumberedStrip (int frames, int frameSize)
+{
+    juce::Image strip (juce::Image::ARGB, frameSize, frameSize * frames, true);
+    juce::Graphics g (strip);
+
+    for (int i = 0; i < frames; ++i)
+    {
+        g.setColour (frameColour (i));
+        g.fillRect (0, i * frameSize, frameSize, frameSize);
+    }
+
+    return strip;
+}
+
 constexpr float start = 1.25f * juce::MathConstants<float>::pi;
 constexpr float end = 2.75f * juce::MathConstants<float>::pi;
 
@@ -49,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P (FilmStrip, FrameChoice, ::testing::Values (
 class FilmStripPlan : public ::testing::Test
 {
 protected:
-    juce::Image strip = kittest::makeNumberedStrip (128, 20);
+    juce::Image strip = makeNumberedStrip (128, 20);
     juce::Image ring = solidImage (30, 30, juce::Colours::white);
 };
 
@@ -161,9 +184,9 @@ TEST_F (FilmStripPlan, PaintedBodyShowsTheChosenFrame)
         }
 
         const auto centre = image.getPixelAt (50, 50);
-        EXPECT_TRUE (kittest::closeColours (centre, kittest::frameColour (frame)))
-            << "position " << position << ": got " << kittest::describe (centre)
-            << ", frame " << frame << " is " << kittest::describe (kittest::frameColour (frame));
+        EXPECT_TRUE (testsupport::closeColours (centre, frameColour (frame)))
+            << "position " << position << ": got " << testsupport::describe (centre)
+            << ", frame " << frame << " is " << testsupport::describe (frameColour (frame));
     }
 }
 
@@ -180,7 +203,7 @@ TEST_F (FilmStripPlan, ArcsAndDotArePaintedWithoutBodyOrRing)
 
     const auto plan = lnf.planKnob (0, 0, 100, 100, 0.5f, start, end);
     const auto dot = image.getPixelAt (juce::roundToInt (plan.dot.x - 0.5f), juce::roundToInt (plan.dot.y - 0.5f));
-    EXPECT_TRUE (kittest::closeColours (dot, Palette::accent.brighter (0.4f), 8)) << kittest::describe (dot);
+    EXPECT_TRUE (testsupport::closeColours (dot, Palette::accent.brighter (0.4f), 8)) << testsupport::describe (dot);
     EXPECT_EQ (image.getPixelAt (50, 50).getAlpha(), 0) << "nothing is drawn in the middle";
 }
 } // namespace

@@ -1,4 +1,6 @@
-#include "KitTestSupport.h"
+#include "support/ComponentImages.h"
+
+#include <gtest/gtest.h>
 
 #include "gui/InfoReadout.h"
 #include "gui/Palette.h"
@@ -30,7 +32,7 @@ TEST_F (Readout, StartsEmptyWithQuarterTicks)
 
 TEST_F (Readout, RepaintsOnlyForTextChangesOrVisibleBarMoves)
 {
-    auto& repaints = kittest::watchRepaints (readout);
+    auto& repaints = testsupport::watchRepaints (readout);
 
     readout.setValue ("-", 0.003f);
     EXPECT_EQ (repaints.count, 0) << "same text, fraction within 0.004";
@@ -63,7 +65,7 @@ TEST_F (Readout, ClampsTheFraction)
 
 TEST_F (Readout, TicksReplaceAndRepaint)
 {
-    auto& repaints = kittest::watchRepaints (readout);
+    auto& repaints = testsupport::watchRepaints (readout);
     readout.setTicks ({ 6.0f / 11.0f, 10.0f / 11.0f }, 10.0f / 11.0f);
     EXPECT_EQ (repaints.count, 1);
     EXPECT_EQ (readout.getTicks().size(), 2);
@@ -98,13 +100,13 @@ TEST_F (Readout, FillIsPaintedOnlyAboveTheThreshold)
 {
     const auto trackPixel = [this]
     {
-        return kittest::render (readout, Palette::panel).getPixelAt (100, 73);
+        return testsupport::render (readout, Palette::panel).getPixelAt (100, 73);
     };
 
-    EXPECT_TRUE (kittest::closeColours (trackPixel(), Palette::track)) << kittest::describe (trackPixel());
+    EXPECT_TRUE (testsupport::closeColours (trackPixel(), Palette::track)) << testsupport::describe (trackPixel());
 
     readout.setValue ("24.0 dB", 0.5f);
     const auto filled = trackPixel();
-    EXPECT_GT (filled.getRed(), filled.getBlue() + 80) << kittest::describe (filled);
+    EXPECT_GT (filled.getRed(), filled.getBlue() + 80) << testsupport::describe (filled);
 }
 } // namespace

@@ -98,7 +98,6 @@ TEST (VisualiserAllocations, SteadyPaintsAllocateNoMoreThanThePaintBefore)
 #ifdef DUNE_NO_ALLOCATION_COUNTER
     GTEST_SKIP() << "the sanitizer runtime owns operator new";
 #endif
-    juce::ScopedJuceInitialiser_GUI gui;
     DuneVisualiser visualiser (Palette::accent, Palette::input, Palette::output);
     visualiser.setSize (736, 252);
 

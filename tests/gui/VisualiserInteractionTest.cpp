@@ -102,7 +102,6 @@ protected:
     static float laneY (float fraction) { return 131.12f + 88.88f * fraction; }
     static float lengthHandleX (int index) { return 86.0f + 141.0f * (float) index; }
 
-    juce::ScopedJuceInitialiser_GUI gui;
     DuneVisualiser visualiser { Palette::accent, Palette::input, Palette::output };
     std::vector<Call> calls;
     juce::Point<float> downPosition;

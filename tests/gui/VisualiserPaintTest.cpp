@@ -27,7 +27,6 @@ protected:
         return image;
     }
 
-    juce::ScopedJuceInitialiser_GUI gui;
     DuneVisualiser visualiser { Palette::accent, Palette::input, Palette::output };
 };
 

@@ -1,5 +1,5 @@
 #include "plugin/FactoryPresets.h"
-#include "StateTestSupport.h"
+#include "StateBlocks.h"
 
 #include <cmath>
 #include <vector>
@@ -39,22 +39,22 @@ namespace
         would show. Trigger and the four switches are the opposite of their defaults. */
     void moveEverythingAway (DuneProcessor& processor)
     {
-        setPlainValue (processor, ParamIds::amount, 0.13f);
-        setPlainValue (processor, ParamIds::length, 0.0f);
-        setPlainValue (processor, ParamIds::attack, 0.77f);
-        setPlainValue (processor, ParamIds::hold, 0.66f);
-        setPlainValue (processor, ParamIds::curve, 0.11f);
-        setPlainValue (processor, ParamIds::groove, -0.44f);
-        setPlainValue (processor, ParamIds::mix, 0.33f);
-        setPlainValue (processor, ParamIds::output, 7.5f);
-        setPlainValue (processor, ParamIds::focus, 0.99f);
-        setPlainValue (processor, ParamIds::focusFreq, 555.0f);
-        setPlainValue (processor, ParamIds::offset, 23.4f);
-        setPlainValue (processor, ParamIds::triggerMode, 1.0f);
-        setPlainValue (processor, ParamIds::invert, 1.0f);
-        setPlainValue (processor, ParamIds::bypass, 1.0f);
-        setPlainValue (processor, ParamIds::delta, 1.0f);
-        setPlainValue (processor, ParamIds::autoGain, 1.0f);
+        setParameter (processor, ParamIds::amount, 0.13f);
+        setParameter (processor, ParamIds::length, 0.0f);
+        setParameter (processor, ParamIds::attack, 0.77f);
+        setParameter (processor, ParamIds::hold, 0.66f);
+        setParameter (processor, ParamIds::curve, 0.11f);
+        setParameter (processor, ParamIds::groove, -0.44f);
+        setParameter (processor, ParamIds::mix, 0.33f);
+        setParameter (processor, ParamIds::output, 7.5f);
+        setParameter (processor, ParamIds::focus, 0.99f);
+        setParameter (processor, ParamIds::focusFreq, 555.0f);
+        setParameter (processor, ParamIds::offset, 23.4f);
+        setParameter (processor, ParamIds::triggerMode, 1.0f);
+        setParameter (processor, ParamIds::invert, 1.0f);
+        setParameter (processor, ParamIds::bypass, 1.0f);
+        setParameter (processor, ParamIds::delta, 1.0f);
+        setParameter (processor, ParamIds::autoGain, 1.0f);
     }
 
     /** Records what the host is told while a preset is applied. */
@@ -86,7 +86,7 @@ namespace
     };
 } // namespace
 
-using FactoryPresets = ProcessorTest;
+using FactoryPresets = ::testing::Test;
 
 TEST_F (FactoryPresets, NamesAndValuesAreTheTableInProgramOrder)
 {

@@ -1,4 +1,4 @@
-#include "StateTestSupport.h"
+#include "StateBlocks.h"
 
 #include <cmath>
 #include <random>
@@ -10,15 +10,15 @@ namespace
 {
     /** A processor whose whole state differs from a fresh one and from every preset, so that
         any change a rejected restore made would show in its saved bytes. */
-    class HostileState : public ProcessorTest
+    class HostileState : public ::testing::Test
     {
     protected:
         HostileState()
         {
             target.setCurrentProgram (5);
-            setPlainValue (target, ParamIds::amount, 0.42f);
-            setPlainValue (target, ParamIds::invert, 1.0f);
-            setPlainValue (target, ParamIds::output, 3.3f);
+            setParameter (target, ParamIds::amount, 0.42f);
+            setParameter (target, ParamIds::invert, 1.0f);
+            setParameter (target, ParamIds::output, 3.3f);
             target.setUiScale (1.75f);
             target.setGrResponseMs (333.0f);
             target.setOutResponseMs (2222.0f);

@@ -1,22 +1,24 @@
-#include "StateTestSupport.h"
+#include "StateBlocks.h"
+
+#include "support/ManualClock.h"
 
 namespace dune::test
 {
 namespace
 {
     /** Processor with a hand-driven clock; amount tells which preset was applied last. */
-    class ProgramChange : public ProcessorTest
+    class ProgramChange : public ::testing::Test
     {
     protected:
-        ProgramChange() { clock.install (processor); }
+        ProgramChange() { processor.setMillisecondClock (clock.millisecondCounter()); }
 
         /** Disturbs a value every preset sets, so a re-application is visible. */
-        void disturb() { setPlainValue (processor, ParamIds::amount, 0.01f); }
+        void disturb() { setParameter (processor, ParamIds::amount, 0.01f); }
 
         float amount() { return plainValue (processor, ParamIds::amount); }
 
         DuneProcessor processor;
-        ManualClock clock;
+        testsupport::ManualClock clock { 100000 };
     };
 
     constexpr float defaultAmount = 0.50f;      // preset 0 "Default"

@@ -1,4 +1,4 @@
-#include "StateTestSupport.h"
+#include "StateBlocks.h"
 
 #include <cmath>
 #include <limits>
@@ -13,26 +13,26 @@ namespace
     /** Every parameter away from its default, and from every preset. */
     void setUnusualValues (DuneProcessor& processor)
     {
-        setPlainValue (processor, ParamIds::amount, 0.37f);
-        setPlainValue (processor, ParamIds::length, 1.0f);
-        setPlainValue (processor, ParamIds::attack, 0.61f);
-        setPlainValue (processor, ParamIds::hold, 0.23f);
-        setPlainValue (processor, ParamIds::curve, 0.81f);
-        setPlainValue (processor, ParamIds::groove, -0.31f);
-        setPlainValue (processor, ParamIds::mix, 0.44f);
-        setPlainValue (processor, ParamIds::output, -6.3f);
-        setPlainValue (processor, ParamIds::focus, 0.72f);
-        setPlainValue (processor, ParamIds::focusFreq, 333.0f);
-        setPlainValue (processor, ParamIds::offset, -17.5f);
-        setPlainValue (processor, ParamIds::triggerMode, 1.0f);
-        setPlainValue (processor, ParamIds::invert, 1.0f);
-        setPlainValue (processor, ParamIds::bypass, 1.0f);
-        setPlainValue (processor, ParamIds::delta, 1.0f);
-        setPlainValue (processor, ParamIds::autoGain, 1.0f);
+        setParameter (processor, ParamIds::amount, 0.37f);
+        setParameter (processor, ParamIds::length, 1.0f);
+        setParameter (processor, ParamIds::attack, 0.61f);
+        setParameter (processor, ParamIds::hold, 0.23f);
+        setParameter (processor, ParamIds::curve, 0.81f);
+        setParameter (processor, ParamIds::groove, -0.31f);
+        setParameter (processor, ParamIds::mix, 0.44f);
+        setParameter (processor, ParamIds::output, -6.3f);
+        setParameter (processor, ParamIds::focus, 0.72f);
+        setParameter (processor, ParamIds::focusFreq, 333.0f);
+        setParameter (processor, ParamIds::offset, -17.5f);
+        setParameter (processor, ParamIds::triggerMode, 1.0f);
+        setParameter (processor, ParamIds::invert, 1.0f);
+        setParameter (processor, ParamIds::bypass, 1.0f);
+        setParameter (processor, ParamIds::delta, 1.0f);
+        setParameter (processor, ParamIds::autoGain, 1.0f);
     }
 } // namespace
 
-using SavedState = ProcessorTest;
+using SavedState = ::testing::Test;
 
 TEST_F (SavedState, FreshInstanceSavesBinaryXmlWithTheFiveSettingsAndSixteenParameters)
 {
@@ -139,7 +139,7 @@ struct AttributeCase
     float uiScale, grResponseMs, outResponseMs;
 };
 
-class SavedSettingsRestore : public ProcessorTest, public ::testing::WithParamInterface<AttributeCase> {};
+class SavedSettingsRestore : public ::testing::Test, public ::testing::WithParamInterface<AttributeCase> {};
 
 TEST_P (SavedSettingsRestore, IsClampedOrReplaced)
 {

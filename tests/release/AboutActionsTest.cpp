@@ -1,4 +1,4 @@
-#include "AboutTestSupport.h"
+#include "AboutPanelFixture.h"
 
 #include "release/BugReport.h"
 #include "release/ClipboardText.h"
@@ -144,18 +144,18 @@ class AboutActionsOnScreen : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (abouttest::hasDisplay()) << "these tests need a display (run them under Xvfb)";
+        ASSERT_TRUE (testsupport::hasDisplay()) << "these tests need a display (run them under Xvfb)";
 
         window.setSize (612, 132);
         panel.setBounds (window.getLocalBounds());
         window.addAndMakeVisible (panel);
-        abouttest::showOnDesktop (window);
+        testsupport::showOnDesktop (window, { 40, 40 });
         ASSERT_TRUE (panel.isShowing());
     }
 
     void clickButton (const char* componentId)
     {
-        abouttest::click (child<juce::TextButton> (panel, componentId));
+        testsupport::click (child<juce::TextButton> (panel, componentId));
     }
 
     juce::Component window;
@@ -275,7 +275,7 @@ TEST_F (AboutActionsOnScreen, VeryLongTextsCopyAndShow)
 //==============================================================================
 TEST (AboutActionsInEditor, FormatFollowsTheEditorItSitsIn)
 {
-    auto processor = abouttest::makeProcessorAs (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = testsupport::makeProcessorAs (juce::AudioProcessor::wrapperType_VST3);
     ASSERT_EQ (processor->wrapperType, juce::AudioProcessor::wrapperType_VST3);
 
     abouttest::PlainEditor editor (*processor);
@@ -305,7 +305,7 @@ TEST (AboutActionsInEditor, TheStandaloneAppShowsStandaloneOtherWrappersFormatUn
 
     for (const auto& [type, expected] : cases)
     {
-        auto processor = abouttest::makeProcessorAs (type);
+        auto processor = testsupport::makeProcessorAs (type);
         abouttest::PlainEditor editor (*processor);
         AboutActions panel;
         editor.addAndMakeVisible (panel);
@@ -317,20 +317,20 @@ TEST (AboutActionsInEditor, TheStandaloneAppShowsStandaloneOtherWrappersFormatUn
 
 TEST (AboutActionsInEditor, ClicksInsideAVst3EditorReportVst3)
 {
-    ASSERT_TRUE (abouttest::hasDisplay());
+    ASSERT_TRUE (testsupport::hasDisplay());
 
-    auto processor = abouttest::makeProcessorAs (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = testsupport::makeProcessorAs (juce::AudioProcessor::wrapperType_VST3);
     abouttest::PlainEditor editor (*processor);
     AboutActions panel;
     panel.setBounds (40, 100, 612, 132);
     editor.addAndMakeVisible (panel);
-    abouttest::showOnDesktop (editor);
+    testsupport::showOnDesktop (editor, { 40, 40 });
 
     abouttest::RecordingLauncher launcher;
-    abouttest::click (child<juce::TextButton> (panel, "release.copy-report"));
+    testsupport::click (child<juce::TextButton> (panel, "release.copy-report"));
     EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().contains ("\r\nPlugin format: VST3\r\n"));
 
-    abouttest::click (child<juce::TextButton> (panel, "release.feedback"));
+    testsupport::click (child<juce::TextButton> (panel, "release.feedback"));
     EXPECT_EQ (launcher.urls, juce::StringArray (release::makeFeedbackMailUrl (juce::AudioProcessor::wrapperType_VST3)));
     EXPECT_TRUE (launcher.urls[0].contains ("%0D%0APlugin%20format%3A%20VST3%0D%0A"));
 }
@@ -357,7 +357,7 @@ TEST (AboutActionsWithoutDisplay, CopyActionsReportThatNothingWasCopied)
         return;
     }
 
-    ASSERT_FALSE (abouttest::hasDisplay());
+    ASSERT_FALSE (testsupport::hasDisplay());
 
     AboutActions panel;
     panel.setSize (612, 132);
@@ -366,11 +366,11 @@ TEST (AboutActionsWithoutDisplay, CopyActionsReportThatNothingWasCopied)
     EXPECT_FALSE (release::copyTextToClipboard ("anything"));
 
     child<juce::TextButton> (panel, "release.copy-report").triggerClick();
-    abouttest::pumpMessages();
+    testsupport::pumpMessages (20);
     EXPECT_EQ (statusOf (panel), "Could not copy the report. Choose Feedback & Report a Bug instead.");
 
     child<juce::TextButton> (panel, "release.email").triggerClick();
-    abouttest::pumpMessages();
+    testsupport::pumpMessages (20);
     EXPECT_EQ (statusOf (panel), "Could not copy. The support address is " + release::supportEmailAddress() + ".");
 
     EXPECT_TRUE (launcher.urls.isEmpty());

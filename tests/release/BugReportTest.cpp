@@ -107,7 +107,7 @@ TEST (InfoText, HasIdentityTaglineAndMakerLines)
     const auto info = release::makeInfoText (juce::AudioProcessor::wrapperType_VST3);
 
     EXPECT_EQ (info, "Dune 1.0.0  |  VST3  |  x86_64\n"
-                     "Shape gain movement with envelope, sidechain and MIDI control.\n"
+                     "Shape gain movement with envelope and MIDI control.\n"
                      "QUILLBOURNE  |  Free to create. Pay if you love it.");
 
     EXPECT_TRUE (release::makeInfoText (juce::AudioProcessor::wrapperType_Undefined)
@@ -146,7 +146,7 @@ TEST (ProductCatalogue, OwnEntryIsDune)
 
     EXPECT_STREQ (own.name, "Dune");
     EXPECT_EQ (own.nameLength, 4u);
-    EXPECT_STREQ (own.tagline, "Shape gain movement with envelope, sidechain and MIDI control.");
+    EXPECT_STREQ (own.tagline, "Shape gain movement with envelope and MIDI control.");
     EXPECT_STREQ (own.slug, "dune");
 }
 } // namespace

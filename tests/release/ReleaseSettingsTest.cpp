@@ -26,6 +26,7 @@ TEST (ReleaseSettings, ProductIdentity)
     EXPECT_EQ (release::productVersion(), "1.0.0");
     EXPECT_EQ (release::architectureName(), "x86_64");
     EXPECT_EQ (release::makerNameCaps(), "QUILLBOURNE");
+    EXPECT_EQ (release::sharedFolderName(), "Shared");
 }
 
 TEST (ReleaseSettings, ImprintAndCreditsAreFilledIn)

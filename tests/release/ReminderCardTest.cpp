@@ -2,7 +2,7 @@
 // how it is painted. None of these tests puts a window on screen, so none of them can show a
 // card or touch a schedule.
 
-#include "ReminderTestSupport.h"
+#include "ReminderFixture.h"
 
 namespace remindertest
 {
@@ -27,7 +27,7 @@ TEST (ReminderCard, CornerBoundsKeepAFourteenPixelMarginAndAtMost418By104)
 TEST (ReminderCard, AttachingMakesItAHiddenTopChildThatFollowsTheEditorsSize)
 {
     dune::DuneProcessor processor;
-    TestClock clock;
+    ManualClock clock { someTime };
     TemporaryFolder temp;
     juce::Component earlierChild;
 

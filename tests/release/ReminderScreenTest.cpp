@@ -2,7 +2,7 @@
 // screen, shows in at most one editor, answers through its buttons clicked with the mouse, and
 // stays silent (touching no file) wherever nobody is looking at a plug-in window.
 
-#include "ReminderTestSupport.h"
+#include "ReminderFixture.h"
 
 #include "release/UrlLauncher.h"
 
@@ -16,12 +16,12 @@ using quillbourne::release::ScopedUrlLauncher;
 
 struct ScreenTest : ::testing::Test
 {
-    std::unique_ptr<dune::DuneProcessor> vst3Processor = makeProcessorInside (juce::AudioProcessor::wrapperType_VST3);
+    std::unique_ptr<dune::DuneProcessor> vst3Processor = testsupport::makeProcessorAs (juce::AudioProcessor::wrapperType_VST3);
     dune::DuneProcessor& processor = *vst3Processor;
     TemporaryFolder temp;
     juce::File folder = temp.sharedFolder();
     juce::File schedule = folder.getChildFile ("support-v1.txt");
-    TestClock clock;
+    ManualClock clock { someTime };
     std::vector<juce::URL> launched;
     ScopedUrlLauncher launcher { [this] (const juce::URL& url) { launched.push_back (url); return true; } };
 
@@ -37,7 +37,7 @@ TEST_F (ScreenTest, FirstTimeOnScreenStartsTheScheduleWithoutShowing)
     auto editor = makeEditor();
     EXPECT_FALSE (folder.exists());     // attached, but not on screen yet
 
-    showOnScreen (*editor);
+    testsupport::showOnDesktop (*editor);
     EXPECT_TRUE (editor->reminder.isEligible());
     EXPECT_FALSE (editor->reminder.isVisible());
     EXPECT_EQ (readBytes (schedule), scheduleText (someTime, someTime + week, someTime, false));
@@ -50,7 +50,7 @@ TEST_F (ScreenTest, ADueScheduleShowsTheCardOnTopOfTheEditor)
     juce::Component laterChild;
     editor->addAndMakeVisible (laterChild);     // added after the reminder, as overlays may be
 
-    showOnScreen (*editor);
+    testsupport::showOnDesktop (*editor);
     auto& reminder = editor->reminder;
     ASSERT_TRUE (reminder.isVisible());
     EXPECT_TRUE (reminder.isShowing());
@@ -72,12 +72,12 @@ TEST_F (ScreenTest, NotNowAndCloseHideTheCardAndPostponeBySevenDays)
         SCOPED_TRACE (useClose ? "X" : "Not now");
         writeDueSchedule (folder);
         auto editor = makeEditor();
-        showOnScreen (*editor);
+        testsupport::showOnDesktop (*editor);
         ASSERT_TRUE (editor->reminder.isVisible());
 
         clock.now = someTime + 12345;
         auto& button = useClose ? editor->reminder.closeButton : editor->reminder.notNowButton;
-        clickWithMouse (button);
+        testsupport::click (button);
 
         EXPECT_FALSE (editor->reminder.isVisible());
         EXPECT_FALSE (editor->reminder.holdsVisibleLock());
@@ -92,10 +92,10 @@ TEST_F (ScreenTest, SupportOpensTheSupportPageAndPostpones)
 {
     writeDueSchedule (folder);
     auto editor = makeEditor ("https://example.org/support-page");
-    showOnScreen (*editor);
+    testsupport::showOnDesktop (*editor);
     ASSERT_TRUE (editor->reminder.isVisible());
 
-    clickWithMouse (editor->reminder.supportButton);
+    testsupport::click (editor->reminder.supportButton);
 
     ASSERT_EQ (launched.size(), 1u);
     EXPECT_EQ (launched.front().toString (false), "https://example.org/support-page");
@@ -107,17 +107,17 @@ TEST_F (ScreenTest, DontShowAgainEndsItAcrossEditors)
 {
     writeDueSchedule (folder);
     auto editor = makeEditor();
-    showOnScreen (*editor);
+    testsupport::showOnDesktop (*editor);
     ASSERT_TRUE (editor->reminder.isVisible());
 
-    clickWithMouse (editor->reminder.dontShowAgainButton);
+    testsupport::click (editor->reminder.dontShowAgainButton);
     EXPECT_FALSE (editor->reminder.isVisible());
     EXPECT_TRUE (stateIn (folder).dismissed);
     editor.reset();
 
     clock.now = someTime + 50 * week;
     auto later = makeEditor();
-    showOnScreen (*later);
+    testsupport::showOnDesktop (*later);
     EXPECT_FALSE (later->reminder.isVisible());
 }
 
@@ -125,7 +125,7 @@ TEST_F (ScreenTest, AFailedDontShowAgainSaysSoKeepsTheCardAndRetries)
 {
     writeDueSchedule (folder);
     auto editor = makeEditor();
-    showOnScreen (*editor);
+    testsupport::showOnDesktop (*editor);
     auto& reminder = editor->reminder;
     ASSERT_TRUE (reminder.isVisible());
     const auto before = readBytes (schedule);
@@ -134,17 +134,17 @@ TEST_F (ScreenTest, AFailedDontShowAgainSaysSoKeepsTheCardAndRetries)
     const auto blocker = folder.getChildFile ("support-v1.txt.tmp");
     ASSERT_TRUE (blocker.createDirectory());
 
-    clickWithMouse (reminder.dontShowAgainButton);
+    testsupport::click (reminder.dontShowAgainButton);
     EXPECT_EQ (reminder.dontShowAgainButton.getButtonText(), "Could not save");
     EXPECT_TRUE (reminder.isVisible());
     EXPECT_TRUE (reminder.holdsVisibleLock());
     EXPECT_EQ (readBytes (schedule), before);
 
-    clickWithMouse (reminder.dontShowAgainButton);      // still failing: still up
+    testsupport::click (reminder.dontShowAgainButton);      // still failing: still up
     EXPECT_TRUE (reminder.isVisible());
 
     ASSERT_TRUE (blocker.deleteRecursively());
-    clickWithMouse (reminder.dontShowAgainButton);
+    testsupport::click (reminder.dontShowAgainButton);
     EXPECT_FALSE (reminder.isVisible());
     EXPECT_FALSE (reminder.holdsVisibleLock());
     EXPECT_TRUE (stateIn (folder).dismissed);
@@ -154,12 +154,12 @@ TEST_F (ScreenTest, AFailedNotNowStillHidesTheCardAndLeavesTheSchedule)
 {
     writeDueSchedule (folder);
     auto editor = makeEditor();
-    showOnScreen (*editor);
+    testsupport::showOnDesktop (*editor);
     ASSERT_TRUE (editor->reminder.isVisible());
     const auto before = readBytes (schedule);
     ASSERT_TRUE (folder.getChildFile ("support-v1.txt.tmp").createDirectory());
 
-    clickWithMouse (editor->reminder.notNowButton);
+    testsupport::click (editor->reminder.notNowButton);
     EXPECT_FALSE (editor->reminder.isVisible());
     EXPECT_FALSE (editor->reminder.holdsVisibleLock());
     EXPECT_EQ (readBytes (schedule), before);
@@ -171,15 +171,15 @@ TEST_F (ScreenTest, TwoEditorsInOneProcessShowOneCardAndTheOtherWaitsForItsNextT
     writeDueSchedule (folder);
     auto first = makeEditor();
     auto second = makeEditor();
-    showOnScreen (*first, { 40, 40 });
-    showOnScreen (*second, { 980, 40 });
+    testsupport::showOnDesktop (*first, { 40, 40 });
+    testsupport::showOnDesktop (*second, { 980, 40 });
 
     ASSERT_TRUE (first->reminder.isVisible());
     ASSERT_FALSE (second->reminder.isVisible());
     EXPECT_TRUE (second->reminder.isEligible());
 
     clock.now = someTime + 100;
-    clickWithMouse (first->reminder.notNowButton);
+    testsupport::click (first->reminder.notNowButton);
     EXPECT_FALSE (first->reminder.isVisible());
     EXPECT_FALSE (second->reminder.isVisible());     // the card is free, but nothing re-evaluates
 
@@ -200,8 +200,8 @@ TEST_F (ScreenTest, ManyRoundsOfTwoEditorsAlwaysGiveExactlyOneCard)
 {
     auto first = makeEditor();
     auto second = makeEditor();
-    showOnScreen (*first, { 40, 40 });
-    showOnScreen (*second, { 980, 40 });
+    testsupport::showOnDesktop (*first, { 40, 40 });
+    testsupport::showOnDesktop (*second, { 980, 40 });
 
     for (int round = 0; round < 40; ++round)
     {
@@ -225,7 +225,7 @@ TEST_F (ScreenTest, ClosingTheEditorWithTheCardFreesItForOthers)
 {
     writeDueSchedule (folder);
     auto first = makeEditor();
-    showOnScreen (*first);
+    testsupport::showOnDesktop (*first);
     ASSERT_TRUE (first->reminder.isVisible());
 
     first.reset();
@@ -238,7 +238,7 @@ TEST_F (ScreenTest, LeavingTheScreenHidesTheCardAndReleasesIt)
 {
     writeDueSchedule (folder);
     auto editor = makeEditor();
-    showOnScreen (*editor);
+    testsupport::showOnDesktop (*editor);
     ASSERT_TRUE (editor->reminder.isVisible());
 
     editor->setTopLeftPosition (-5000, -5000);      // off every display
@@ -267,7 +267,7 @@ TEST_F (ScreenTest, AHostWrapperHidingOrMovingTheEditorCountsAsLeavingTheScreen)
     juce::Component hostWindow;
     hostWindow.setSize (900, 716);
     hostWindow.addAndMakeVisible (*editor);
-    showOnScreen (hostWindow);
+    testsupport::showOnDesktop (hostWindow);
     ASSERT_TRUE (editor->reminder.isVisible());
 
     hostWindow.setVisible (false);
@@ -298,10 +298,10 @@ class SilentWhereNobodyLooks : public ScreenTest,
 
 TEST_P (SilentWhereNobodyLooks, NoCardAndNoFileTouched)
 {
-    const auto defaultShow = [] (CardEditor& e) { showOnScreen (e); };
+    const auto defaultShow = [] (CardEditor& e) { testsupport::showOnDesktop (e); };
     const SilentCase cases[] = {
-        { "hidden editor", nullptr, [] (CardEditor& e) { e.addToDesktop (0); pumpMessages(); } },
-        { "off every display", nullptr, [] (CardEditor& e) { showOnScreen (e, { -4000, -4000 }); } },
+        { "hidden editor", nullptr, [] (CardEditor& e) { e.addToDesktop (0); testsupport::drainMessages(); } },
+        { "off every display", nullptr, [] (CardEditor& e) { testsupport::showOnDesktop (e, { -4000, -4000 }); } },
         { "no window at all", nullptr, [] (CardEditor& e) { e.setVisible (true); } },
         { "offline rendering", [] (ScreenTest& t, CardEditor&) { t.processor.setNonRealtime (true); }, defaultShow },
         { "clock before the last look", [] (ScreenTest& t, CardEditor&) { t.clock.now = someTime - week - 1; }, defaultShow },
@@ -331,17 +331,17 @@ INSTANTIATE_TEST_SUITE_P (Reminder, SilentWhereNobodyLooks, ::testing::Range (0,
 TEST_F (ScreenTest, OutsideAPluginWrapperOrWithoutASupportPageNothingIsEvenCreated)
 {
     {
-        auto bare = makeProcessorInside (juce::AudioProcessor::wrapperType_Undefined);
+        auto bare = testsupport::makeProcessorAs (juce::AudioProcessor::wrapperType_Undefined);
         ASSERT_EQ (bare->wrapperType, juce::AudioProcessor::wrapperType_Undefined);
         CardEditor editor (*bare, environmentFor (folder, clock));
-        showOnScreen (editor);
+        testsupport::showOnDesktop (editor);
         EXPECT_TRUE (editor.reminder.isEligible());
         EXPECT_FALSE (editor.reminder.isVisible());
     }
 
     {
         auto editor = makeEditor ("");
-        showOnScreen (*editor);
+        testsupport::showOnDesktop (*editor);
         EXPECT_FALSE (editor->reminder.isVisible());
     }
 
@@ -351,7 +351,7 @@ TEST_F (ScreenTest, OutsideAPluginWrapperOrWithoutASupportPageNothingIsEvenCreat
         plain.setSize (900, 716);
         Reminder reminder (environmentFor (folder, clock));
         reminder.attachTo (plain);
-        showOnScreen (plain);
+        testsupport::showOnDesktop (plain);
         EXPECT_FALSE (reminder.isVisible());
     }
 
@@ -360,9 +360,9 @@ TEST_F (ScreenTest, OutsideAPluginWrapperOrWithoutASupportPageNothingIsEvenCreat
 
 TEST_F (ScreenTest, WithoutASharedFolderNothingShows)
 {
-    Reminder::Environment noFolder { [] { return juce::File(); }, clock.function(), "https://quillbourne.com/support" };
+    Reminder::Environment noFolder { [] { return juce::File(); }, clock.wallClock(), "https://quillbourne.com/support" };
     CardEditor editor (processor, noFolder);
-    showOnScreen (editor);
+    testsupport::showOnDesktop (editor);
     EXPECT_TRUE (editor.reminder.isEligible());
     EXPECT_FALSE (editor.reminder.isVisible());
 }

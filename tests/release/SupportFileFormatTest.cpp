@@ -1,7 +1,7 @@
 // The reader of "support-v1.txt": anything the writer could not have produced is unreadable,
 // keeps the card off, and is left exactly as it is for the user to repair or delete.
 
-#include "ReminderTestSupport.h"
+#include "ReminderFixture.h"
 
 namespace remindertest
 {

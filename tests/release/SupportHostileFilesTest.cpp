@@ -3,7 +3,7 @@
 // card stays off (or the save reports failure), nothing blocks, and nothing outside the shared
 // folder is ever touched.
 
-#include "ReminderTestSupport.h"
+#include "ReminderFixture.h"
 
 #include <csignal>
 #include <cstdlib>

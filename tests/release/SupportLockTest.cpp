@@ -1,7 +1,7 @@
 // The two lock files: an exclusive lock per open file (not per process), released on close, and
 // at most one card on the machine however many instances and processes race for it.
 
-#include "ReminderTestSupport.h"
+#include "ReminderFixture.h"
 
 #include <atomic>
 #include <thread>

@@ -1,7 +1,7 @@
 // The shared schedule as the store keeps it: first use, due, postponed, dismissed, a clock set
 // back, and times at the edges of the 64-bit range.
 
-#include "ReminderTestSupport.h"
+#include "ReminderFixture.h"
 
 #include <limits>
 

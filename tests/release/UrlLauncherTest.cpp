@@ -1,4 +1,4 @@
-#include "AboutTestSupport.h"
+#include "AboutPanelFixture.h"
 
 namespace release = quillbourne::release;
 

@@ -4,14 +4,13 @@
  #include <dlfcn.h>
 #endif
 
-#if ! JUCE_MODAL_LOOPS_PERMITTED
 namespace juce
 {
-// The framework's own one-message step of its dispatch loop. Plug-in code is built without modal
-// loops, which hides runDispatchLoopUntil; test programs on the plug-in's code still need to pump.
+// The framework's own one-message step of its dispatch loop (declared only inside its source).
+// Plug-in code is built without modal loops, which hides runDispatchLoopUntil; test programs on
+// the plug-in's code still need to pump, and every program needs to drain without waiting.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
-#endif
 
 namespace testsupport
 {
@@ -27,6 +26,11 @@ void installQuietXErrorHandler()
    #endif
 }
 
+bool hasDisplay()
+{
+    return ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+}
+
 void pumpMessages (int milliseconds)
 {
    #if JUCE_MODAL_LOOPS_PERMITTED
@@ -38,6 +42,14 @@ void pumpMessages (int milliseconds)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
    #endif
+}
+
+void drainMessages()
+{
+    // Bounded, so that a message that keeps posting itself cannot hang a test.
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
 }
 
 void showOnDesktop (juce::Component& component, juce::Point<int> position)
@@ -53,22 +65,34 @@ void showOnDesktop (juce::Component& component, juce::Point<int> position)
     pumpMessages (50);
 }
 
+namespace
+{
+    juce::ComponentPeer& peerOf (juce::Component& target)
+    {
+        auto* peer = target.getTopLevelComponent()->getPeer();
+        jassert (peer != nullptr);     // the component must be showing in a window
+        return *peer;
+    }
+
+    juce::Point<float> inWindow (juce::Component& target, juce::Point<int> localPoint)
+    {
+        return target.getTopLevelComponent()->getLocalPoint (&target, localPoint).toFloat();
+    }
+
+    void sendMouse (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys modifiers, juce::int64 time)
+    {
+        peerOf (target).handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow (target, localPoint),
+                                          modifiers, juce::MouseInputSource::defaultPressure,
+                                          juce::MouseInputSource::defaultOrientation, time);
+    }
+} // namespace
+
 void clickAt (juce::Component& target, juce::Point<int> localPoint, juce::ModifierKeys extraModifiers)
 {
-    auto* window = target.getTopLevelComponent();
-    auto* peer = window->getPeer();
-    jassert (peer != nullptr);
-
-    const auto inWindow = window->getLocalPoint (&target, localPoint).toFloat();
     const auto time = juce::Time::currentTimeMillis();
-    const auto source = juce::MouseInputSource::InputSourceType::mouse;
-
-    peer->handleMouseEvent (source, inWindow, extraModifiers, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, time);
-    peer->handleMouseEvent (source, inWindow, extraModifiers.withFlags (juce::ModifierKeys::leftButtonModifier),
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 1);
-    peer->handleMouseEvent (source, inWindow, extraModifiers, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, time + 2);
+    sendMouse (target, localPoint, extraModifiers, time);
+    sendMouse (target, localPoint, extraModifiers.withFlags (juce::ModifierKeys::leftButtonModifier), time + 1);
+    sendMouse (target, localPoint, extraModifiers, time + 2);
     pumpMessages (20);
 }
 
@@ -77,16 +101,30 @@ void click (juce::Component& target)
     clickAt (target, target.getLocalBounds().getCentre());
 }
 
-void pressKey (juce::Component& anyComponentInWindow, const juce::KeyPress& key)
+void movePointerTo (juce::Component& target, juce::Point<int> localPoint)
 {
-    if (auto* peer = anyComponentInWindow.getTopLevelComponent()->getPeer())
-        peer->handleKeyPress (key);
-    pumpMessages (10);
+    sendMouse (target, localPoint, {}, juce::Time::currentTimeMillis());
 }
-} // namespace testsupport
 
-namespace testsupport
+void scrollWheelAt (juce::Component& target, juce::Point<int> localPoint, float deltaY)
 {
+    juce::MouseWheelDetails details;
+    details.deltaX = 0.0f;
+    details.deltaY = deltaY;
+    details.isReversed = false;
+    details.isSmooth = false;
+    details.isInertial = false;
+    peerOf (target).handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, inWindow (target, localPoint),
+                                      juce::Time::currentTimeMillis(), details);
+}
+
+bool pressKey (juce::Component& anyComponentInWindow, const juce::KeyPress& key)
+{
+    const auto consumed = peerOf (anyComponentInWindow).handleKeyPress (key);
+    pumpMessages (10);
+    return consumed;
+}
+
 bool clickOnScreen (juce::Point<int> screenPosition)
 {
    #if JUCE_LINUX

@@ -1,31 +1,20 @@
 #pragma once
 
 #include "editor/HelpOverlay.h"
-#include "gui/KitTestSupport.h"
 #include "gui/Palette.h"
+#include "support/ComponentImages.h"
+#include "support/DesktopWindows.h"
 
-#include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
-// Shared pieces of the help overlay tests: the overlay opened on a real window the way the editor
-// opens it, with key presses and mouse clicks sent through the window's peer (the path real input
+// The help overlay tests' fixture: the overlay opened on a real window the way the editor opens
+// it, with key presses and mouse clicks sent through the window's peer (the path real input
 // takes), and look-ups of its parts by component ID.
 namespace helptest
 {
 namespace Palette = embervault::gui::Palette;
-
-/** JUCE installs its X error handler only in JUCEApplication programs; a test runner that opens
-    a window under bare Xvfb would otherwise be killed by a harmless BadAtom error. */
-inline void installQuietXErrorHandler()
-{
-    using Handler = int (*) (void*, void*);
-    using SetHandler = Handler (*) (Handler);
-
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_GLOBAL))
-        if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
 
 /** Finds a descendant by component ID (null if absent). */
 inline juce::Component* findById (juce::Component& root, const juce::String& id)
@@ -100,7 +89,6 @@ protected:
 
     explicit OpenOverlay (int width = 900, int height = 716)
     {
-        installQuietXErrorHandler();
         canvas.setBounds (0, 0, width, height);
         canvas.addChildComponent (overlay);
         canvas.addToDesktop (0);
@@ -126,23 +114,16 @@ protected:
     /** Sends a key press through the window, as the system delivers it; true if consumed. */
     bool press (int keyCode, juce::ModifierKeys mods = {})
     {
-        return canvas.getPeer()->handleKeyPress (juce::KeyPress (keyCode, mods, 0));
+        return testsupport::pressKey (canvas, juce::KeyPress (keyCode, mods, 0));
     }
 
-    /** A left click (press and release) at a canvas position, through the window. */
+    /** A left click at a canvas position, through the window. */
     void click (juce::Point<float> position)
     {
-        auto* peer = canvas.getPeer();
-        const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
-        const auto now = juce::Time::currentTimeMillis();
-        peer->handleMouseEvent (mouse, position, juce::ModifierKeys::leftButtonModifier,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-        peer->handleMouseEvent (mouse, position, juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 5);
+        testsupport::clickAt (canvas, position.roundToInt());
 
         // Park the pointer away so that the next click is a fresh one, not a double click.
-        peer->handleMouseEvent (mouse, { 1.0f, 1.0f }, juce::ModifierKeys(),
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1000);
+        testsupport::movePointerTo (canvas, { 1, 1 });
     }
 
     void clickOn (juce::Component& component)
@@ -153,14 +134,7 @@ protected:
     /** Scrolls the mouse wheel over a canvas position, through the window. */
     void wheel (juce::Point<float> position, float deltaY)
     {
-        juce::MouseWheelDetails details;
-        details.deltaX = 0.0f;
-        details.deltaY = deltaY;
-        details.isReversed = false;
-        details.isSmooth = false;
-        details.isInertial = false;
-        canvas.getPeer()->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position,
-                                            juce::Time::currentTimeMillis(), details);
+        testsupport::scrollWheelAt (canvas, position.roundToInt(), deltaY);
     }
 
     juce::Component* focused() const { return juce::Component::getCurrentlyFocusedComponent(); }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "plugin/DuneProcessor.h"
+#include "ProcessorHarness.h"
+
 #include "plugin/Parameters.h"
 
 #include <gtest/gtest.h>
@@ -8,36 +9,13 @@
 #include <functional>
 #include <memory>
 
+// The saved-state suites' own pieces: parameter values, saved blocks, and hand-made or edited
+// state blocks for restores.
 namespace dune::test
 {
-/** A processor needs the framework's message manager for its parameter tree's timer. */
-class ProcessorTest : public ::testing::Test
-{
-protected:
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-};
-
-/** A millisecond counter the test moves by hand. */
-struct ManualClock
-{
-    juce::uint32 now = 100000;
-
-    void install (DuneProcessor& processor)
-    {
-        processor.setMillisecondClock ([this] { return now; });
-    }
-};
-
 inline float plainValue (DuneProcessor& processor, const char* identifier)
 {
     return processor.parameterTree.getRawParameterValue (identifier)->load();
-}
-
-/** Sets a parameter the way a host or an attachment does. */
-inline void setPlainValue (DuneProcessor& processor, const char* identifier, float value)
-{
-    auto* parameter = processor.parameterTree.getParameter (identifier);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
 inline juce::MemoryBlock saveState (DuneProcessor& processor)
