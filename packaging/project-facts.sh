@@ -2,7 +2,7 @@
 # Sourced by the packaging scripts: the facts every package states, read from CMakeLists.txt
 # so that a release changes them in one place.
 #   dune_version   project(Dune VERSION ...)
-#   dune_publisher the maker's name (DUNE_IMPRINT_PUBLISHER's default)
+#   dune_publisher the maker's name (DUNE_MAKER_NAME)
 #   dune_website   the maker's site (DUNE_WEBSITE_BASE_URL's default)
 #   dune_email     the maker's support address (DUNE_SUPPORT_EMAIL's default)
 dune_cmake_lists="$(dirname "${BASH_SOURCE[0]}")/../CMakeLists.txt"
@@ -12,7 +12,8 @@ dune_cache_default() {
 }
 
 dune_version=$(sed -n 's/^project(Dune VERSION \([0-9.]*\).*/\1/p' "$dune_cmake_lists")
-dune_publisher=$(dune_cache_default DUNE_IMPRINT_PUBLISHER)
+# The publisher is the maker, whose name is set once at the top of CMakeLists.txt.
+dune_publisher=$(sed -n 's/^set(DUNE_MAKER_NAME "\([^"]*\)")$/\1/p' "$dune_cmake_lists")
 dune_website=$(dune_cache_default DUNE_WEBSITE_BASE_URL)
 dune_email=$(dune_cache_default DUNE_SUPPORT_EMAIL)
 
