@@ -21,6 +21,11 @@ namespace
 constexpr double sampleRate = 48000.0;
 constexpr int announced = 512;
 
+// The first runs may do first-time work on the audio thread; every later one is counted.
+constexpr int warmUpRuns = 16;
+constexpr int countedRawRuns = 384;
+constexpr int countedHostedBlocks = 284;
+
 // Run lengths cycle through these: full, one frame, odd, and longer than announced.
 constexpr uint32_t runLengths[] = { 512, 1, 100, 2048, 511, 37, 1500, 256 };
 
@@ -63,7 +68,7 @@ TEST (RawLv2Realtime, theRunNeverAllocates)
 
     std::thread processing ([&]
     {
-        for (int run = 0; run < 400; ++run)
+        for (int run = 0; run < warmUpRuns + countedRawRuns; ++run)
         {
             const auto length = runLengths[static_cast<size_t> (run) % std::size (runLengths)];
 
@@ -85,7 +90,7 @@ TEST (RawLv2Realtime, theRunNeverAllocates)
 
             host.prepareRun (left.data(), right.data());
 
-            if (run < 16)
+            if (run < warmUpRuns)
             {
                 host.runOnly (length); // warm-up: first-time work on the audio thread is allowed
             }
@@ -100,7 +105,7 @@ TEST (RawLv2Realtime, theRunNeverAllocates)
 
     processing.join();
 
-    EXPECT_EQ (tally.calls, 384);
+    EXPECT_EQ (tally.calls, countedRawRuns);
     EXPECT_EQ (tally.total.allocations, 0) << tally.firstEvents;
     EXPECT_EQ (tally.total.frees, 0) << tally.firstEvents;
 }
@@ -156,7 +161,7 @@ TEST (Lv2HostedRealtime, processingThroughJucesLv2HostNeverAllocates)
     {
         constexpr int hostBlocks[] = { 512, 1, 100, 511, 37, 256 };
 
-        for (int block = 0; block < 300; ++block)
+        for (int block = 0; block < warmUpRuns + countedHostedBlocks; ++block)
         {
             const auto length = hostBlocks[static_cast<size_t> (block) % std::size (hostBlocks)];
 
@@ -177,7 +182,7 @@ TEST (Lv2HostedRealtime, processingThroughJucesLv2HostNeverAllocates)
 
             juce::AudioBuffer<float> hostBlock (audio.getArrayOfWritePointers(), 2, length);
 
-            if (block < 16)
+            if (block < warmUpRuns)
             {
                 plugin->processBlock (hostBlock, midi);
             }
@@ -194,7 +199,7 @@ TEST (Lv2HostedRealtime, processingThroughJucesLv2HostNeverAllocates)
     plugin->releaseResources();
     plugin->setPlayHead (nullptr);
 
-    EXPECT_EQ (tally.calls, 284);
+    EXPECT_EQ (tally.calls, countedHostedBlocks);
     EXPECT_EQ (tally.total.allocations, 0) << tally.firstEvents;
     EXPECT_EQ (tally.total.frees, 0) << tally.firstEvents;
 }
