@@ -115,7 +115,6 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
     addChildComponent (*infoBubble);
 
     nameWidgets();
-    requestedUiScale = limitUiScale (processor.getUiScale());
     fitToDisplay();
     displayWatcher = std::make_unique<DisplayWatcher> (*this);
     startTimer (refresh::periodMs);
@@ -434,9 +433,8 @@ void DuneEditor::buildHeaderTools()
 
 void DuneEditor::applyUiScale (float scale)
 {
-    // Clamped to 0.75 … 2.0; a scale that is not a number means 100 %.
-    requestedUiScale = limitUiScale (scale);
-    processor.setUiScale (requestedUiScale);
+    // The processor keeps the choice, clamped to 0.75 … 2.0 (a scale that is not a number means 100 %).
+    processor.setUiScale (scale);
     fitToDisplay();
 }
 
@@ -449,6 +447,7 @@ void DuneEditor::setExtraCanvasHeight (int logicalPixels)
 void DuneEditor::fitToDisplay()
 {
     const int canvasHeight = getCanvasHeight();
+    const float requestedUiScale = getRequestedUiScale();
     uiScale = requestedUiScale;
 
     if (const auto* display = displayShowing (getScreenBounds()))

@@ -115,7 +115,7 @@ public:
     /** The scale the window shows: the user's choice fitted to the display. */
     float getUiScale() const noexcept { return uiScale; }
     /** The user's choice, as the processor stores it and the UI Size menu ticks it. */
-    float getRequestedUiScale() const noexcept { return requestedUiScale; }
+    float getRequestedUiScale() const noexcept { return processor.getUiScale(); }
     bool isAdvancedOpen() const noexcept { return advancedOpen; }
     int getCanvasHeight() const noexcept { return Canvas::heightFor (advancedOpen); }
     HelpOverlay* getHelpOverlay() const noexcept { return helpOverlay.get(); }
@@ -138,7 +138,6 @@ private:
 
     juce::Component scaledContent;
     float uiScale = 1.0f;
-    float requestedUiScale = 1.0f;
     int extraCanvasHeight = 0;
     juce::Rectangle<int> fittedDisplayArea;
     bool advancedOpen = false;

@@ -10,7 +10,7 @@ namespace dune
 {
 juce::PopupMenu DuneEditor::buildSettingsMenu() const
 {
-    return SettingsMenu::build ({ processor.getGrResponseMs(), processor.getOutResponseMs(), requestedUiScale,
+    return SettingsMenu::build ({ processor.getGrResponseMs(), processor.getOutResponseMs(), getRequestedUiScale(),
                                   juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType) });
 }
 
@@ -75,7 +75,7 @@ juce::String DuneEditor::makeSupportInfo() const
     lines.add ("Sample rate: " + (sampleRate > 0.0 ? juce::String (juce::roundToInt (sampleRate)) + " Hz" : juce::String ("n/a")));
     lines.add ("Block size: " + juce::String (processor.getBlockSize()) + " samples");
     lines.add ("Host tempo: " + juce::String (std::isfinite (bpm) ? bpm : 0.0, 1) + " BPM");
-    lines.add ("UI size: " + juce::String (juce::roundToInt (requestedUiScale * 100.0f)) + " %");
+    lines.add ("UI size: " + juce::String (juce::roundToInt (getRequestedUiScale() * 100.0f)) + " %");
     return lines.joinIntoString ("\n");
 }
 
