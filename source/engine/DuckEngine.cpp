@@ -127,8 +127,8 @@ void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numCha
     duckGainBuffer.assign ((size_t) maximumBlock, 1.0f);
     trimGainBuffer.assign ((size_t) maximumBlock, 1.0f);
 
-    for (auto* scratch : { &gainScratch, &mixScratch, &mixedGainScratch, &trimScratch, &depthScratch, &levelScratch,
-                           &upperGainScratch, &shelfA1Scratch, &shelfA2Scratch, &shelfA3Scratch, &shelfM1Scratch, &shelfM2Scratch })
+    for (auto* scratch : { &reductionScratch, &gainScratch, &mixScratch, &mixedGainScratch, &trimScratch, &depthScratch, &levelScratch,
+                           &upperGainScratch, &shelfDecayScratch, &shelfSlopeScratch, &shelfLowStepScratch, &bandGainScratch, &lowGainScratch })
         scratch->assign ((size_t) maximumBlock, 1.0f);
 
     reset();
@@ -272,15 +272,12 @@ float DuckEngine::computeSteadyRun (int first, int n, double p0, const CycleTimi
     const double start = invert ? timing.invertStart - p0 : p0 - timing.normalShift;
     const float base = (float) (start - std::floor (start)) + (invert ? 1.0f : 0.0f);
     const float step = invert ? -(float) timing.increment : (float) timing.increment;
-    const DuckShape& table = shape;
+    float* const reductions = reductionScratch.data() + first;
+    shape.lookupRun (base, step, n, reductions);
 
     // The fraction applied is w, or 1 − w (the closed part of the gate) when inverted.
     const float fractionOffset = invert ? 1.0f : 0.0f, fractionSign = invert ? -1.0f : 1.0f;
-    const auto gainAt = [&] (int j)
-    {
-        const float w = table.lookupNonNegative (base + (float) j * step);
-        return 1.0f - (fractionOffset + fractionSign * w) * amount;
-    };
+    const auto gainAt = [&] (int j) { return 1.0f - (fractionOffset + fractionSign * reductions[j]) * amount; };
 
     const SampleLists lists = sampleLists (first);
     float* const out0 = appliedChannels >= 1 ? wholeBand[0] + first : nullptr;
@@ -294,7 +291,7 @@ float DuckEngine::computeSteadyRun (int first, int n, double p0, const CycleTimi
         // general loop's clamp is not needed (and would keep this loop scalar).
         const float g = gainAt (j);
         const float mixedGain = 1.0f - mix * (1.0f - g);
-        lists.store<withFocusValues> (j, g, mixedGain, mix, trim, depth);
+        lists.store<withFocusValues, true, appliedChannels> (j, g, mixedGain, mix, trim, depth);
 
         if constexpr (appliedChannels >= 1)
         {
@@ -405,11 +402,12 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
         lastGain = g;
 
         // 6. The mix-applied gain; u·g·x + (1 − u)·x = x·(1 − u(1 − g))
-        lists.store<withFocusValues> (i, g, std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f), mix, trim, focusDepth);
+        const float mixedGain = std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f);
+        lists.store<withFocusValues, steadyParameters, appliedChannels> (i, g, mixedGain, mix, trim, focusDepth);
 
         for (int ch = 0; ch < appliedChannels; ++ch)
         {
-            const float y = wholeBand[ch][i] * lists.levels[i];
+            const float y = wholeBand[ch][i] * (mixedGain * trim);
             wholeBand[ch][i] = y;
             wholeBandNonFinite = wholeBandNonFinite || isNonFinite (y);
         }
@@ -594,11 +592,15 @@ double DuckEngine::runChunks (juce::AudioBuffer<float>& block, const CyclePlan& 
         if (focusActive)
         {
             if (steady)
+            {
                 computeGains<true, true> (start, length, notes, plan.timing, f);
+                applyFocusSplit<true> (channels, numChannels, start, length, splitEnergy);
+            }
             else
+            {
                 computeGains<true, false> (start, length, notes, plan.timing, f);
-
-            applyFocusSplit (channels, numChannels, start, length, splitEnergy);
+                applyFocusSplit<false> (channels, numChannels, start, length, splitEnergy);
+            }
         }
         else if (steady && numChannels <= 2 && ! plan.timing.midiMode)
         {

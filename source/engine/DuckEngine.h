@@ -140,17 +140,24 @@ private:
     {
         float *gains, *mixes, *mixedGains, *trims, *depths, *levels;
 
-        /** One sample's values; the plain gain, the mix and the focus depth only when Focus needs them. */
-        template <bool withFocusValues>
+        /** One sample's values. The mixed gain and the trim are always kept (they are published);
+            the rest only for the pass that reads them: the level (mixed gain × trim) for a later
+            whole-band pass, the plain gain for the Focus split, and Mix and the focus depth for a
+            Focus split whose parameters move within the chunk. */
+        template <bool withFocusValues, bool steadyParameters, int appliedChannels>
         void store (int i, float gain, float mixedGain, float mix, float trim, float depth) const noexcept
         {
             mixedGains[i] = mixedGain;
             trims[i] = trim;
-            levels[i] = mixedGain * trim;
+
+            if constexpr (! withFocusValues && appliedChannels == 0)
+                levels[i] = mixedGain * trim;
 
             if constexpr (withFocusValues)
-            {
                 gains[i] = gain;
+
+            if constexpr (withFocusValues && ! steadyParameters)
+            {
                 mixes[i] = mix;
                 depths[i] = depth;
             }
@@ -179,8 +186,16 @@ private:
     void applyWholeBand (float* const* channels, int numChannels, int start, int length) noexcept;
     /** Replaces the non-finite samples of a chunk of the channels by silence. */
     static void silenceNonFinite (float* const* channels, int numChannels, int start, int length) noexcept;
-    /** Pass 2 with Focus: the low shelf per channel, then mix and trim. */
+    /** Pass 2 with Focus: the low shelf per channel, then mix and trim. With steady parameters
+        Mix, the trim and the focus depth are the smoothers' targets; otherwise pass 1 kept them
+        per sample. */
+    template <bool steadyParameters>
     void applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept;
+    /** The Focus split's two passes over the coefficients, then the filters, with Mix, the trim
+        and the depth as Settings gives them. */
+    template <typename Settings>
+    void splitChannels (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy,
+                        Settings settings) noexcept;
 
     /** The Output trim's gain, worked out again only when the Output setting moves. */
     float trimGainForOutput() noexcept;
@@ -280,8 +295,8 @@ private:
     // was not finite.
     float* wholeBand[2] = {};
     bool wholeBandNonFinite = false;
-    std::vector<float> gainScratch, mixScratch, mixedGainScratch, trimScratch, depthScratch, levelScratch;
+    std::vector<float> reductionScratch, gainScratch, mixScratch, mixedGainScratch, trimScratch, depthScratch, levelScratch;
     // and, with Focus, the upper-band gain and the shelf coefficients of each sample
-    std::vector<float> upperGainScratch, shelfA1Scratch, shelfA2Scratch, shelfA3Scratch, shelfM1Scratch, shelfM2Scratch;
+    std::vector<float> upperGainScratch, shelfDecayScratch, shelfSlopeScratch, shelfLowStepScratch, bandGainScratch, lowGainScratch;
 };
 } // namespace dune

@@ -13,14 +13,32 @@ namespace
 {
     const float butterworthDamping = std::sqrt (2.0f); // k = 1/Q with Q = 1/√2
 
+    /** Mix, trim and focus depth of each sample of a chunk whose parameters move, as pass 1 kept them. */
+    struct MovingSettings
+    {
+        const float *mixes, *trims, *depths;
+        float mix (int i) const noexcept   { return mixes[i]; }
+        float trim (int i) const noexcept  { return trims[i]; }
+        float depth (int i) const noexcept { return depths[i]; }
+    };
+
+    /** The same for a chunk with steady parameters: one value each. */
+    struct SteadySettings
+    {
+        float mixValue, trimValue, depthValue;
+        float mix (int) const noexcept   { return mixValue; }
+        float trim (int) const noexcept  { return trimValue; }
+        float depth (int) const noexcept { return depthValue; }
+    };
+
     /** The per-sample lists the Focus split reads, one FocusSample per index. */
     struct FocusRows
     {
-        const float *shelfA1, *shelfA2, *shelfA3, *inputGain, *bandGain, *lowGain;
+        const float *shelfDecay, *shelfSlope, *shelfLowStep, *inputGain, *bandGain, *lowGain;
 
         FocusSample at (int i) const noexcept
         {
-            return { shelfA1[i], shelfA2[i], shelfA3[i], inputGain[i], bandGain[i], lowGain[i] };
+            return { shelfDecay[i], shelfSlope[i], shelfLowStep[i], inputGain[i], bandGain[i], lowGain[i] };
         }
     };
 
@@ -30,7 +48,7 @@ namespace
         every other one after the chunk. */
     template <typename Lanes>
     bool runFocusSplit (float* const* samples, DuckEngine::FilterState* shelves, DuckEngine::FilterState* lowPasses,
-                        const FocusRows& rows, const LowPassCoefficients<Lanes>& lowPass, int length,
+                        const FocusRows& rows, const FilterCoefficients<Lanes>& lowPass, int length,
                         DuckEngine::SplitEnergy& energy) noexcept
     {
         FocusFilters<Lanes> filters;
@@ -50,20 +68,18 @@ namespace
         for (int i = 0; i < length; ++i)
         {
             const Lanes out = focusSplitStep (filters, Lanes::input (samples, i), rows.at (i), lowPass);
-            bool nonFinite = false;
 
-            for (int ch = 0; ch < Lanes::channels; ++ch)
+            if (out.anyOutputNonFinite())
             {
-                const float y = out.output (ch);
-                nonFinite = nonFinite || isNonFinite (y);
-                samples[ch][i] = isNonFinite (y) ? 0.0f : y;
-            }
+                for (int ch = 0; ch < Lanes::channels; ++ch)
+                    samples[ch][i] = isNonFinite (out.output (ch)) ? 0.0f : out.output (ch);
 
-            if (nonFinite)
-            {
                 filters = {};
                 blewUp = true;
+                continue;
             }
+
+            out.storeOutputs (samples, i);
         }
 
         if constexpr (Lanes::channels == 1)
@@ -82,8 +98,8 @@ namespace
         // Channel by channel, in channel order, whichever lanes carried them.
         for (int ch = 0; ch < Lanes::channels; ++ch)
         {
-            energy.input += filters.energy.input (ch);
-            energy.low += filters.energy.low (ch);
+            energy.input += filters.inputEnergy (ch);
+            energy.low += filters.lowEnergy (ch);
         }
 
         return blewUp;
@@ -119,72 +135,84 @@ void DuckEngine::silenceNonFinite (float* const* channels, int numChannels, int 
                 channels[ch][i] = 0.0f;
 }
 
+template <bool steadyParameters>
 void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept
+{
+    if constexpr (steadyParameters)
+        splitChannels (channels, numChannels, start, length, energy,
+                       SteadySettings { mixSmoother.getTargetValue(), trimSmoother.getTargetValue(), focusSmoother.getTargetValue() });
+    else
+        splitChannels (channels, numChannels, start, length, energy,
+                       MovingSettings { mixScratch.data(), trims, depthScratch.data() });
+}
+
+template <typename Settings>
+void DuckEngine::splitChannels (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy,
+                                Settings settings) noexcept
 {
     const float splitCoefficient = filterCoefficient;
     const float k = butterworthDamping;
-    const float lpA1 = 1.0f / (1.0f + splitCoefficient * (splitCoefficient + k));
-    const float lpA2 = splitCoefficient * lpA1;
-    const float lpA3 = splitCoefficient * lpA2;
+    const float lowPassA1 = 1.0f / (1.0f + splitCoefficient * (splitCoefficient + k));
+    const float lowPassDecay = 2.0f * splitCoefficient * (splitCoefficient + k) * lowPassA1;
+    const float lowPassSlope = 2.0f * splitCoefficient * lowPassA1;
+    const float lowPassLowStep = splitCoefficient * lowPassSlope;
     const int splitChannels = std::min (numChannels, (int) shelfStates.size());
 
     const float* const gains = gainScratch.data();
-    const float* const depths = depthScratch.data();
     float* const upper = upperGainScratch.data();
-    float* const c1 = shelfA1Scratch.data();
-    float* const c2 = shelfA2Scratch.data();
-    float* const c3 = shelfA3Scratch.data();
-    float* const cm1 = shelfM1Scratch.data();
-    float* const cm2 = shelfM2Scratch.data();
+    float* const shelfDecay = shelfDecayScratch.data();
+    float* const shelfSlope = shelfSlopeScratch.data();
+    float* const shelfLowStep = shelfLowStepScratch.data();
+    float* const bandGain = bandGainScratch.data();
+    float* const lowGain = lowGainScratch.data();
 
     // The shelf coefficients of every sample first: independent of each other, so these passes
     // run four samples at a time; only the filter recursion below is sequential.
-    // Pass A: the upper-band gain and the shelf's DC gain (ratio, kept in cm2 for pass B).
+    // Pass A: the upper-band gain and the shelf's DC gain (ratio, kept in lowGain for pass B).
     #pragma omp simd
     for (int i = 0; i < length; ++i)
     {
         const float g = gains[i];
 
         // Focus 0: the whole band gets g; Focus 1: the band above the split is untouched.
-        const float upperGain = g + depths[i] * (1.0f - g);
+        const float upperGain = g + settings.depth (i) * (1.0f - g);
 
         // A low shelf whose DC gain (ratio) takes the lows from upperGain down to g. upperGain ≥ g,
         // so the ratio never exceeds 1; its floor keeps the coefficients finite.
         const float safeUpper = upperGain > 1.0e-6f ? upperGain : 1.0e-6f;
         const float ratio = g / safeUpper;
         upper[i] = upperGain;
-        cm2[i] = ratio < 0.0001f ? 0.0001f : ratio;
+        lowGain[i] = ratio < 0.0001f ? 0.0001f : ratio;
     }
 
     // Pass B: the shelf's coefficients with one division. With a = √ratio and q = √a the shelf's
-    // tuning is G/q, and 1/(1 + (G/q)² + k G/q) = a/D with D = a + G² + k G q.
+    // tuning is G/q, and a1 = 1/(1 + (G/q)² + k G/q) = a/D with D = a + G² + k G q, so that
+    // 1 − a1 = (G² + k G q)/D, a2 = G q/D and a3 = G²/D.
     // (A separate pass: folded into pass A, the compiler splits the clamp into branches.)
     const float gSquared = splitCoefficient * splitCoefficient;
     const float gTimesK = splitCoefficient * k;
-    const float* const mixes = mixScratch.data();
-    const float* const trimValues = trims;
     #pragma omp simd
     for (int i = 0; i < length; ++i)
     {
-        const float ratio = cm2[i];
+        const float ratio = lowGain[i];
         const float a = std::sqrt (ratio);
         const float q = std::sqrt (a);
         const float inverseD = 1.0f / (a + gSquared + gTimesK * q);
 
-        c1[i] = a * inverseD;
-        c2[i] = splitCoefficient * q * inverseD;
-        c3[i] = gSquared * inverseD;
+        shelfDecay[i] = 2.0f * (gSquared + gTimesK * q) * inverseD;
+        shelfSlope[i] = 2.0f * splitCoefficient * q * inverseD;
+        shelfLowStep[i] = 2.0f * gSquared * inverseD;
 
         // The output, (mix · upperGain · (x + k(a − 1) band + (ratio − 1) low) + (1 − mix) x) · trim,
-        // as one gain per signal.
-        const float wet = mixes[i] * upper[i] * trimValues[i];
-        const float dry = (1.0f - mixes[i]) * trimValues[i];
+        // as one gain per signal (the filter step hands over band and low doubled).
+        const float wet = settings.mix (i) * upper[i] * settings.trim (i);
+        const float dry = (1.0f - settings.mix (i)) * settings.trim (i);
         upper[i] = wet + dry;
-        cm1[i] = wet * (k * (a - 1.0f));
-        cm2[i] = wet * (ratio - 1.0f);
+        bandGain[i] = 0.5f * wet * (k * (a - 1.0f));
+        lowGain[i] = 0.5f * wet * (ratio - 1.0f);
     }
 
-    const FocusRows rows { c1, c2, c3, upper, cm1, cm2 };
+    const FocusRows rows { shelfDecay, shelfSlope, shelfLowStep, upper, bandGain, lowGain };
     bool blewUp = false;
     int firstSingle = 0;
 
@@ -195,7 +223,8 @@ void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int s
         // run as the four lanes of one.
         chunk[0] = channels[0] + start;
         chunk[1] = channels[1] + start;
-        const LowPassCoefficients<TwoChannelLanes> lowPass { Float4::broadcast (lpA1), Float4::broadcast (lpA2), Float4::broadcast (lpA3) };
+        const FilterCoefficients<TwoChannelLanes> lowPass { Float4::broadcast (lowPassDecay), Float4::broadcast (lowPassSlope),
+                                                            Float4::broadcast (lowPassLowStep) };
         blewUp = runFocusSplit (chunk, shelfStates.data(), lowPassStates.data(), rows, lowPass, length, energy) || blewUp;
         firstSingle = 2;
     }
@@ -210,20 +239,23 @@ void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int s
             for (int i = 0; i < length; ++i)
             {
                 const float x = samples[i];
-                const float out = (mixes[i] * gains[i] * x + (1.0f - mixes[i]) * x) * trimValues[i];
+                const float out = (settings.mix (i) * gains[i] * x + (1.0f - settings.mix (i)) * x) * settings.trim (i);
                 samples[i] = std::isfinite (out) ? out : 0.0f;
             }
             continue;
         }
 
         chunk[0] = samples;
-        const LowPassCoefficients<OneChannelLanes> lowPass { OneChannelLanes::broadcast (lpA1),
-                                                             OneChannelLanes::broadcast (lpA2),
-                                                             OneChannelLanes::broadcast (lpA3) };
+        const FilterCoefficients<OneChannelLanes> lowPass { OneChannelLanes::broadcast (lowPassDecay),
+                                                            OneChannelLanes::broadcast (lowPassSlope),
+                                                            OneChannelLanes::broadcast (lowPassLowStep) };
         blewUp = runFocusSplit (chunk, shelfStates.data() + ch, lowPassStates.data() + ch, rows, lowPass, length, energy) || blewUp;
     }
 
     if (blewUp)
         clearFocusStates();
 }
+
+template void DuckEngine::applyFocusSplit<true> (float* const*, int, int, int, SplitEnergy&) noexcept;
+template void DuckEngine::applyFocusSplit<false> (float* const*, int, int, int, SplitEnergy&) noexcept;
 } // namespace dune

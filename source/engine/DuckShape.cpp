@@ -1,6 +1,7 @@
 #include "DuckShape.h"
 
 #include "FiniteValues.h"
+#include "Float4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +66,53 @@ bool DuckShape::build (float attack, float hold, float curve, float minimumAttac
         shapeMax = std::max (shapeMax, w);
     }
 
+    for (int i = 0; i < wrapEntries; ++i)
+        table[(size_t) (tableSize + i)] = table[(size_t) i];
+
     return true;
+}
+
+void DuckShape::lookupRun (float base, float step, int n, float* out) const noexcept
+{
+    int j = 0;
+
+#if DUNE_FLOAT4_SSE
+    if (std::abs (step) * static_cast<float> (tableSize) <= runFastStep)
+    {
+        // Positions and weights exactly as interpolate() computes them, four at a time. Within a
+        // group the truncated table positions are k0 and k0 ± 1 at most, so the group's segments
+        // all lie in the four entries from the smallest of them.
+        const bool backwards = step < 0.0f;
+        const __m128 baseV = _mm_set1_ps (base), stepV = _mm_set1_ps (step);
+        const __m128 sizeV = _mm_set1_ps (static_cast<float> (tableSize)), oneV = _mm_set1_ps (1.0f);
+        __m128i index = _mm_setr_epi32 (0, 1, 2, 3);
+        const __m128i four = _mm_set1_epi32 (4);
+
+        for (; j + 4 <= n; j += 4, index = _mm_add_epi32 (index, four))
+        {
+            const __m128 u = _mm_add_ps (baseV, _mm_mul_ps (_mm_cvtepi32_ps (index), stepV));
+            const __m128 p = _mm_mul_ps (sizeV, u);
+            const __m128i k = _mm_cvttps_epi32 (p);
+            const __m128 f = _mm_sub_ps (p, _mm_cvtepi32_ps (k));
+
+            const int lowest = backwards ? _mm_cvtsi128_si32 (_mm_shuffle_epi32 (k, _MM_SHUFFLE (3, 3, 3, 3)))
+                                         : _mm_cvtsi128_si32 (k);
+            const __m128 window = _mm_loadu_ps (table.data() + (lowest & (tableSize - 1)));
+            const __m128 first = _mm_shuffle_ps (window, window, _MM_SHUFFLE (0, 0, 0, 0));
+            const __m128 second = _mm_shuffle_ps (window, window, _MM_SHUFFLE (1, 1, 1, 1));
+            const __m128 third = _mm_shuffle_ps (window, window, _MM_SHUFFLE (2, 2, 2, 2));
+
+            // Lanes one entry further on take the next segment.
+            const __m128 further = _mm_castsi128_ps (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (lowest + 1)));
+            const __m128 left = _mm_or_ps (_mm_and_ps (further, second), _mm_andnot_ps (further, first));
+            const __m128 right = _mm_or_ps (_mm_and_ps (further, third), _mm_andnot_ps (further, second));
+
+            _mm_storeu_ps (out + j, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneV, f), left), _mm_mul_ps (f, right)));
+        }
+    }
+#endif
+
+    for (; j < n; ++j)
+        out[j] = lookupNonNegative (base + (float) j * step);
 }
 } // namespace dune

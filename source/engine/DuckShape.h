@@ -36,6 +36,12 @@ public:
         so a loop of these lookups vectorises. */
     float lookupNonNegative (float u) const noexcept { return interpolate (u); }
 
+    /** lookupNonNegative (base + j · step) for j = 0 … n − 1 into out, with the same results.
+        Every position must be non-negative. When a step covers at most 0.3 table entries, four
+        neighbouring positions fall on two neighbouring segments of the table, so four lookups
+        take one load and a choice instead of eight scattered loads. */
+    void lookupRun (float base, float step, int n, float* out) const noexcept;
+
     bool hasBeenBuilt() const noexcept { return cachedAttack >= 0.0f; }
 
     double sum() const noexcept        { return shapeSum; }
@@ -45,6 +51,9 @@ public:
     float holdEnd() const noexcept     { return holdEndFraction; }
     float riseLength() const noexcept  { return rise; }
     float valueAt (int index) const noexcept { return table[(size_t) (index & (tableSize - 1))]; }
+
+    /** The largest step, in table entries per lookup, for which lookupRun takes its fast path. */
+    static constexpr float runFastStep = 0.3f;
 
     /** The quintic smootherstep t³(10 − 15t + 6t²). */
     static float smootherstep (float t) noexcept { return t * t * t * (10.0f + t * (-15.0f + 6.0f * t)); }
@@ -66,6 +75,8 @@ private:
     float shapeMin = 0.0f, shapeMax = 0.0f;
     float holdEndFraction = 0.0f;
     float rise = 0.0f;
-    std::array<float, tableSize> table {};
+    // The table, followed by its first entries again, so that any four neighbours read in one go.
+    static constexpr int wrapEntries = 3;
+    std::array<float, tableSize + wrapEntries> table {};
 };
 } // namespace dune

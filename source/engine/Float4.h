@@ -8,6 +8,7 @@
     #include <emmintrin.h>
 #else
     #define DUNE_FLOAT4_SSE 0
+    #include <cmath>
 #endif
 
 namespace dune
@@ -30,6 +31,13 @@ struct Float4
         return { _mm_shuffle_ps (x.v, y.v, _MM_SHUFFLE (3, 2, 1, 0)) };
     }
 
+    /** Whether lane 0 or lane 1 is NaN or infinite (x · 0 is NaN exactly for those). */
+    bool anyOfFirstTwoNonFinite() const noexcept
+    {
+        const __m128 zeroed = _mm_mul_ps (v, _mm_setzero_ps());
+        return (_mm_movemask_ps (_mm_cmpunord_ps (zeroed, zeroed)) & 3) != 0;
+    }
+
     float lane0() const noexcept { return _mm_cvtss_f32 (v); }
     float lane1() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
     float lane2() const noexcept { return _mm_cvtss_f32 (_mm_movehl_ps (v, v)); }
@@ -46,6 +54,8 @@ struct Float4
 
     /** Lanes 0 and 1 of x, then lanes 2 and 3 of y. */
     static Float4 lowHalfThenHighHalf (Float4 x, Float4 y) noexcept { return { { x.v[0], x.v[1], y.v[2], y.v[3] } }; }
+
+    bool anyOfFirstTwoNonFinite() const noexcept { return ! (std::isfinite (v[0]) && std::isfinite (v[1])); }
 
     float lane0() const noexcept { return v[0]; }
     float lane1() const noexcept { return v[1]; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FiniteValues.h"
 #include "Float4.h"
 
 namespace dune
@@ -43,6 +44,8 @@ struct OneChannelLanes
     /** The channel's sample, in both lanes. */
     static OneChannelLanes input (const float* const* samples, int i) noexcept { return broadcast (samples[0][i]); }
     float output (int) const noexcept { return shelf; }
+    bool anyOutputNonFinite() const noexcept { return isNonFinite (shelf); }
+    void storeOutputs (float* const* samples, int i) const noexcept { samples[0][i] = shelf; }
 };
 
 /** A channel pair in one register. */
@@ -63,21 +66,30 @@ struct TwoChannelLanes : Float4
     }
 
     float output (int channel) const noexcept { return channel == 0 ? lane0() : lane1(); }
+    bool anyOutputNonFinite() const noexcept { return anyOfFirstTwoNonFinite(); }
+
+    void storeOutputs (float* const* samples, int i) const noexcept
+    {
+        samples[0][i] = lane0();
+        samples[1][i] = lane1();
+    }
 };
 
 /** What the Focus split needs for one sample besides the signal: the shelf's coefficients for this
     sample's duck gain (see DuckEngine::applyFocusSplit), and the gains that turn the input and the
-    shelf's band and low outputs into the mixed and trimmed output. */
+    shelf's doubled band and low outputs into the mixed and trimmed output. */
 struct FocusSample
 {
-    float shelfA1, shelfA2, shelfA3, inputGain, bandGain, lowGain;
+    float shelfDecay, shelfSlope, shelfLowStep, inputGain, bandGain, lowGain;
 };
 
-/** The measuring low-pass's coefficients, the same for every sample of a block, in its lanes. */
+/** The coefficients of one state-variable filter in the form its state update uses, with
+    a1 = 1 / (1 + g (g + k)), a2 = g a1 and a3 = g a2 in the usual notation:
+    decay = 2 (1 − a1), worked out without the cancellation; slope = 2 a2; lowStep = 2 a3. */
 template <typename Lanes>
-struct LowPassCoefficients
+struct FilterCoefficients
 {
-    Lanes a1, a2, a3;
+    Lanes decay, slope, lowStep;
 };
 
 /** The running state of the Focus filters of one channel or one pair. */
@@ -85,36 +97,49 @@ template <typename Lanes>
 struct FocusFilters
 {
     Lanes z1 {}, z2 {};
-    typename Lanes::SquareSums energy {}; // of the input and of the low-pass output, in double
+    typename Lanes::SquareSums energy {}; // of the input and of the doubled low-pass output, in double
+
+    double inputEnergy (int channel) const noexcept { return energy.input (channel); }
+    /** The sums hold (2 low)², so a quarter of them is the low band's energy, exactly. */
+    double lowEnergy (int channel) const noexcept   { return 0.25 * energy.low (channel); }
 };
 
 /** One sample of the Focus split for every channel of the lanes: the shelf that ducks the lows
     (state-variable form, so coefficients may change every sample), the plain low-pass of the same
     structure that measures the share of energy below the split, then mix and trim. Both paths,
-    one channel and a pair, run exactly this code, so they agree on outputs and energy sums. */
+    one channel and a pair, run exactly this code, so they agree on outputs and energy sums.
+
+    The state update is the trapezoidal filter's z1' = 2 band − z1, z2' = 2 low − z2 with
+    band = a1 z1 + a2 e, low = z2 + a2 z1 + a3 e and e = x − z2, regrouped so that a sample
+    waits on the previous one for only a multiply and two adds:
+    z1' = (z1 − decay z1) + slope e,  z2' = (z2 + slope z1) + lowStep e.
+    The outputs follow without new rounding-sensitive steps: 2 band = z1 + z1', 2 low = z2 + z2'. */
 template <typename Lanes>
 inline Lanes focusSplitStep (FocusFilters<Lanes>& filters, Lanes x, const FocusSample& s,
-                             const LowPassCoefficients<Lanes>& lowPass) noexcept
+                             const FilterCoefficients<Lanes>& lowPass) noexcept
 {
     const auto shelfThenLowPass = [] (float shelf, Lanes lowPassLanes)
     {
         return Lanes::lowHalfThenHighHalf (Lanes::broadcast (shelf), lowPassLanes);
     };
 
-    const Lanes a1 = shelfThenLowPass (s.shelfA1, lowPass.a1);
-    const Lanes a2 = shelfThenLowPass (s.shelfA2, lowPass.a2);
-    const Lanes a3 = shelfThenLowPass (s.shelfA3, lowPass.a3);
+    const Lanes decay = shelfThenLowPass (s.shelfDecay, lowPass.decay);
+    const Lanes slope = shelfThenLowPass (s.shelfSlope, lowPass.slope);
+    const Lanes lowStep = shelfThenLowPass (s.shelfLowStep, lowPass.lowStep);
 
     const Lanes z1 = filters.z1, z2 = filters.z2;
     const Lanes e = x - z2;
-    const Lanes band = a1 * z1 + a2 * e;
-    const Lanes low = z2 + a2 * z1 + a3 * e;
-    filters.z1 = band + band - z1;
-    filters.z2 = low + low - z2;
+    const Lanes nextZ1 = (z1 - decay * z1) + slope * e;
+    const Lanes nextZ2 = (z2 + slope * z1) + lowStep * e;
+    filters.z1 = nextZ1;
+    filters.z2 = nextZ2;
 
-    filters.energy.add (Lanes::lowHalfThenHighHalf (x, low));
+    const Lanes doubledBand = z1 + nextZ1;
+    const Lanes doubledLow = z2 + nextZ2;
+    filters.energy.add (Lanes::lowHalfThenHighHalf (x, doubledLow));
 
     // Shelf lanes: the shelved signal, mixed with the dry one and trimmed.
-    return Lanes::broadcast (s.inputGain) * x + Lanes::broadcast (s.bandGain) * band + Lanes::broadcast (s.lowGain) * low;
+    return Lanes::broadcast (s.inputGain) * x + Lanes::broadcast (s.bandGain) * doubledBand
+         + Lanes::broadcast (s.lowGain) * doubledLow;
 }
 } // namespace dune

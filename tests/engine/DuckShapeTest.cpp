@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using dune::DuckShape;
 
@@ -119,3 +120,25 @@ TEST (DuckShape, rebuildsOnlyWhenAnInputChangesAndFallsBackFromNonFiniteInputs)
     EXPECT_TRUE (std::isfinite (shape.sum()));
 }
 } // namespace
+
+TEST (DuckShape, aRunOfLookupsGivesExactlyTheSingleLookups)
+{
+    // Steps in table entries per lookup: slow and fast forward, backward (an inverted duck), and
+    // past the four-at-a-time limit; starts that cross the table's end, lengths that leave a rest.
+    struct RunCase { float entriesPerStep, start; int length; };
+    DuckShape shape;
+    shape.build (0.02f, 0.1f, 0.7f, 0.0f);
+
+    for (const auto c : { RunCase { 0.182f, 0.0f, 512 }, RunCase { 0.299f, 0.93f, 4093 }, RunCase { 0.05f, 0.9995f, 37 },
+                          RunCase { -0.182f, 1.9995f, 512 }, RunCase { -0.3f, 1.02f, 4095 }, RunCase { 0.31f, 0.5f, 300 },
+                          RunCase { 3.7f, 0.0f, 1000 }, RunCase { -22.7f, 1.999f, 180 }, RunCase { 0.1f, 0.25f, 3 } })
+    {
+        const float step = c.entriesPerStep / DuckShape::tableSize;
+        std::vector<float> run ((size_t) c.length);
+        shape.lookupRun (c.start, step, c.length, run.data());
+
+        for (int j = 0; j < c.length; ++j)
+            ASSERT_EQ (run[(size_t) j], shape.lookupNonNegative (c.start + (float) j * step))
+                << "step " << c.entriesPerStep << " from " << c.start << ", lookup " << j;
+    }
+}
