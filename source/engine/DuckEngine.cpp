@@ -136,6 +136,7 @@ void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numCha
 
 void DuckEngine::reset() noexcept
 {
+    settingsValid = false;
     phase = 0.0;
     previousPlaying = false;
     previousMidiMode = false;
@@ -458,6 +459,34 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     publish (endPhase, plan.playing);
 }
 
+DuckEngine::CycleSettings DuckEngine::deriveCycleSettings (double bpm) noexcept
+{
+    CycleSettings settings;
+    settings.bpm = bpm;
+
+    // 2.–4. Cycle length and the minimum attack (3.5 ms of the cycle)
+    settings.lengthBeats = finiteOr (params.lengthBeats, 1.0f);
+    settings.cycleBeats = std::max ((double) settings.lengthBeats, 0.0625);
+    const double cycleSeconds = settings.cycleBeats * 60.0 / bpm;
+    settings.minimumAttack = cycleSeconds > 1.0e-6 ? std::round (1000.0f * (float) (0.0035 / cycleSeconds)) / 1000.0f
+                                                   : 0.0f;
+
+    // 5. Shape inputs, rounded to 0.001 so that slow knob moves do not rebuild every block
+    const auto rounded = [] (float value) { return std::round (1000.0f * clamp01 (value)) / 1000.0f; };
+    settings.attack = rounded (params.attack);
+    settings.hold = rounded (params.hold);
+    settings.curve = rounded (params.curve);
+
+    // 6. Groove and Offset; 11. the Offset in cycles
+    settings.groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
+    settings.offsetMs = finiteOr (params.offsetMs, 0.0f);
+    settings.offsetCycles = (float) (settings.offsetMs * 0.001 * (bpm / 60.0) / settings.cycleBeats);
+    settings.grooveShift = settings.groove / 4.0f;
+
+    settings.increment = bpm / 60.0 / sampleRate / settings.cycleBeats;
+    return settings;
+}
+
 DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
 {
     CyclePlan plan;
@@ -467,26 +496,29 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
     mixSmoother.setTargetValue (clamp01 (params.mix));
     trimSmoother.setTargetValue (trimGainForOutput());
 
-    // 2.–4. Tempo, cycle length and the minimum attack (3.5 ms of the cycle)
+    // What the parameters and the tempo fix is worked out again only when one of them moves.
     const double bpm = tempoFor (transport.bpm);
-    plan.lengthBeats = finiteOr (params.lengthBeats, 1.0f);
-    const double cycleBeats = std::max ((double) plan.lengthBeats, 0.0625);
-    const double cycleSeconds = cycleBeats * 60.0 / bpm;
-    const float minimumAttack = cycleSeconds > 1.0e-6 ? std::round (1000.0f * (float) (0.0035 / cycleSeconds)) / 1000.0f
-                                                      : 0.0f;
+    const bool settingsChanged = ! settingsValid || ! (params == settingsParams) || bpm != settings.bpm;
+    if (settingsChanged)
+    {
+        settings = deriveCycleSettings (bpm);
+        settingsParams = params;
+        settingsValid = true;
+    }
 
-    // 5. Shape, from values rounded to 0.001 so that slow knob moves do not rebuild every block
-    const auto rounded = [] (float value) { return std::round (1000.0f * clamp01 (value)) / 1000.0f; };
-    plan.shapeChanged = shape.build (rounded (params.attack), rounded (params.hold), rounded (params.curve), minimumAttack);
+    plan.lengthBeats = settings.lengthBeats;
+    plan.groove = settings.groove;
+    plan.offsetMs = settings.offsetMs;
+    plan.shapeChanged = settingsChanged && shape.build (settings.attack, settings.hold, settings.curve, settings.minimumAttack);
 
-    // 6. Groove, Invert, Focus and the Auto-Gain statistics
-    plan.groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
-    plan.offsetMs = finiteOr (params.offsetMs, 0.0f);
+    // 6. Focus and the Auto-Gain statistics, which follow the low-band share while Focus is on
+    const bool focusWasOn = focusActive;
     updateFocus (numSamples);
-    updateAutoGainStatistics();
+    if (settingsChanged || focusActive || focusWasOn)
+        updateAutoGainStatistics();
 
-    // 7.–9. Phase increment and starting phase
-    const double cyclePosition = (std::isfinite (transport.ppqPosition) ? transport.ppqPosition : 0.0) / cycleBeats;
+    // 7.–9. Starting phase
+    const double cyclePosition = (std::isfinite (transport.ppqPosition) ? transport.ppqPosition : 0.0) / settings.cycleBeats;
     const bool midiMode = params.triggerMode == TriggerMode::midi;
     plan.playing = transport.playing;
     plan.syncedToHost = ! midiMode && plan.playing;
@@ -513,15 +545,13 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
     if (plan.syncedToHost)
         cycleCounter = (int64_t) std::floor (std::clamp (cyclePosition, -1.0e15, 1.0e15));
 
-    // 11. Offset in cycles and the shift of the inverted shape
-    const float offsetCycles = (float) (plan.offsetMs * 0.001 * (bpm / 60.0) / cycleBeats);
-    const float grooveShift = plan.groove / 4.0f;
-    float invertShift = grooveShift + offsetCycles;
+    // 11. The shift of the inverted shape
+    float invertShift = settings.grooveShift + settings.offsetCycles;
     if (midiMode)
         invertShift = std::max (invertShift, 0.0f);
 
-    plan.timing.increment = bpm / 60.0 / sampleRate / cycleBeats;
-    plan.timing.normalShift = (double) offsetCycles + (double) grooveShift;
+    plan.timing.increment = settings.increment;
+    plan.timing.normalShift = (double) settings.offsetCycles + (double) settings.grooveShift;
     plan.timing.invertStart = (double) shape.holdEnd() + (double) invertShift;
     plan.timing.invert = params.invert;
     plan.timing.midiMode = midiMode;
@@ -539,7 +569,9 @@ void DuckEngine::decideCrossfade (const CyclePlan& plan) noexcept
     const bool relocation = plan.syncedToHost && (! previousPlaying || circularDistance > 0.02);
     bool smallJump = false;
 
-    if (plan.syncedToHost && previousPlaying && ! relocation && circularDistance > 0.0)
+    // A table lookup moves by at most 4096 times the distance (each entry lies in [0, 1]), so
+    // below a millionth of a cycle (the usual rounding between blocks) no jump can reach 0.01.
+    if (plan.syncedToHost && previousPlaying && ! relocation && circularDistance > 1.0e-6)
     {
         const float before = reductionAt (phase, timing);
         const float after  = reductionAt (f, timing);

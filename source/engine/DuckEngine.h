@@ -122,6 +122,17 @@ private:
         float groove = 0.0f, offsetMs = 0.0f, lengthBeats = 1.0f;
     };
 
+    /** What the parameters and the tempo fix about the cycle, until one of them moves. */
+    struct CycleSettings
+    {
+        double bpm = 0.0, cycleBeats = 1.0, increment = 0.0;
+        float lengthBeats = 1.0f, minimumAttack = 0.0f;
+        float attack = 0.0f, hold = 0.0f, curve = 0.0f; // the shape's inputs, rounded
+        float groove = 0.0f, offsetMs = 0.0f, offsetCycles = 0.0f, grooveShift = 0.0f;
+    };
+
+    CycleSettings deriveCycleSettings (double bpm) noexcept;
+
     /** Smoother targets, tempo, shape, Focus, the Auto-Gain statistics and where the block starts. */
     CyclePlan planCycle (int numSamples) noexcept;
     /** Starts the crossfade when the plan would make the gain jump, and remembers the plan's
@@ -249,6 +260,9 @@ private:
     bool focusActive = false;
 
     // Timing
+    CycleSettings settings;
+    ParamSnapshot settingsParams; // the parameters settings was derived from
+    bool settingsValid = false;
     double phase = 0.0;
     int64_t cycleCounter = 0;
     bool previousPlaying = false;

@@ -30,6 +30,15 @@ struct ParamSnapshot
     float offsetMs    = 0.0f;
     int32_t triggerMode = 0; // 0 = Host Sync, 1 = MIDI
     bool invert       = false;
+
+    /** Field by field; a NaN field makes two snapshots differ, which only costs a recomputation. */
+    bool operator== (const ParamSnapshot& other) const noexcept
+    {
+        return amount == other.amount && lengthBeats == other.lengthBeats && attack == other.attack
+            && hold == other.hold && curve == other.curve && groove == other.groove && mix == other.mix
+            && outputDb == other.outputDb && focus == other.focus && focusFreq == other.focusFreq
+            && offsetMs == other.offsetMs && triggerMode == other.triggerMode && invert == other.invert;
+    }
 };
 
 enum TriggerMode : int32_t
