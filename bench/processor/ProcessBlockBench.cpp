@@ -117,6 +117,12 @@ void BM_ProcessBlock_DefaultsBlock (benchmark::State& state)
     runProcessBlock (state, [] (auto&) {}, {}, { (int) state.range (0) });
 }
 
+// A 1/16-note cycle: the shape moves faster than the four-at-a-time lookups allow.
+void BM_ProcessBlock_ShortCycle (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto& p) { setRaw (p, "length", 1.0f); });
+}
+
 // The input has been silent for longer than the signal hold: meters and history at rest.
 void BM_ProcessBlock_SilenceIn (benchmark::State& state)
 {
@@ -202,6 +208,7 @@ void BM_ShapeRebuild (benchmark::State& state)
 BENCHMARK (BM_GainBaseline);
 BENCHMARK (BM_ProcessBlock_Defaults);
 BENCHMARK (BM_ProcessBlock_DefaultsBlock)->Arg (32)->Arg (4096);
+BENCHMARK (BM_ProcessBlock_ShortCycle);
 BENCHMARK (BM_ProcessBlock_SilenceIn);
 BENCHMARK (BM_ProcessBlock_MidiWithNotes);
 BENCHMARK (BM_ProcessBlock_InvertGrooveOffset);

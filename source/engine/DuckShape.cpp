@@ -112,7 +112,8 @@ void DuckShape::lookupRun (float base, float step, int n, float* out) const noex
     }
 #endif
 
-    for (; j < n; ++j)
-        out[j] = lookupNonNegative (base + (float) j * step);
+    #pragma omp simd
+    for (int rest = j; rest < n; ++rest)
+        out[rest] = lookupNonNegative (base + (float) rest * step);
 }
 } // namespace dune
