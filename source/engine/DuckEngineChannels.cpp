@@ -156,7 +156,7 @@ void DuckEngine::splitChannels (float* const* channels, int numChannels, int sta
     const float lowPassDecay = 2.0f * splitCoefficient * (splitCoefficient + k) * lowPassA1;
     const float lowPassSlope = 2.0f * splitCoefficient * lowPassA1;
     const float lowPassLowStep = splitCoefficient * lowPassSlope;
-    const int splitChannels = std::min (numChannels, (int) shelfStates.size());
+    const int filteredChannels = std::min (numChannels, (int) shelfStates.size());
 
     const float* const gains = gainScratch.data();
     float* const upper = upperGainScratch.data();
@@ -217,7 +217,7 @@ void DuckEngine::splitChannels (float* const* channels, int numChannels, int sta
     int firstSingle = 0;
 
     float* chunk[2] = {};
-    if (splitChannels >= 2)
+    if (filteredChannels >= 2)
     {
         // Stereo: both shelves and both measuring low-passes share the same recursion, so they
         // run as the four lanes of one.
@@ -233,7 +233,7 @@ void DuckEngine::splitChannels (float* const* channels, int numChannels, int sta
     {
         float* const samples = channels[ch] + start;
 
-        if (ch >= splitChannels)
+        if (ch >= filteredChannels)
         {
             // Channels without filter state take the duck on the whole band.
             for (int i = 0; i < length; ++i)
