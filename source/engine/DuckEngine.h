@@ -202,11 +202,11 @@ private:
         per sample. */
     template <bool steadyParameters>
     void applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept;
-    /** The Focus split's two passes over the coefficients, then the filters, with Mix, the trim
-        and the depth as Settings gives them. */
+    /** The Focus split: a pass over the coefficients, then the filters, with Mix, the trim and
+        the depth as perSample gives them. */
     template <typename Settings>
     void splitChannels (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy,
-                        Settings settings) noexcept;
+                        Settings perSample) noexcept;
 
     /** The Output trim's gain, worked out again only when the Output setting moves. */
     float trimGainForOutput() noexcept;

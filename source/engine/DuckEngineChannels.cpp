@@ -148,7 +148,7 @@ void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int s
 
 template <typename Settings>
 void DuckEngine::splitChannels (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy,
-                                Settings settings) noexcept
+                                Settings perSample) noexcept
 {
     const float splitCoefficient = filterCoefficient;
     const float k = butterworthDamping;
@@ -169,13 +169,15 @@ void DuckEngine::splitChannels (float* const* channels, int numChannels, int sta
     // The shelf coefficients of every sample first: independent of each other, so these passes
     // run four samples at a time; only the filter recursion below is sequential.
     // Pass A: the upper-band gain and the shelf's DC gain (ratio, kept in lowGain for pass B).
+    // (Each select here is between a value and a constant: GCC 12 turns a select between two
+    // computed values into a branch, and the loop scalar.)
     #pragma omp simd
     for (int i = 0; i < length; ++i)
     {
         const float g = gains[i];
 
         // Focus 0: the whole band gets g; Focus 1: the band above the split is untouched.
-        const float upperGain = g + settings.depth (i) * (1.0f - g);
+        const float upperGain = g + perSample.depth (i) * (1.0f - g);
 
         // A low shelf whose DC gain (ratio) takes the lows from upperGain down to g. upperGain ≥ g,
         // so the ratio never exceeds 1; its floor keeps the coefficients finite.
@@ -205,8 +207,8 @@ void DuckEngine::splitChannels (float* const* channels, int numChannels, int sta
 
         // The output, (mix · upperGain · (x + k(a − 1) band + (ratio − 1) low) + (1 − mix) x) · trim,
         // as one gain per signal (the filter step hands over band and low doubled).
-        const float wet = settings.mix (i) * upper[i] * settings.trim (i);
-        const float dry = (1.0f - settings.mix (i)) * settings.trim (i);
+        const float wet = perSample.mix (i) * upper[i] * perSample.trim (i);
+        const float dry = (1.0f - perSample.mix (i)) * perSample.trim (i);
         upper[i] = wet + dry;
         bandGain[i] = 0.5f * wet * (k * (a - 1.0f));
         lowGain[i] = 0.5f * wet * (ratio - 1.0f);
@@ -239,7 +241,7 @@ void DuckEngine::splitChannels (float* const* channels, int numChannels, int sta
             for (int i = 0; i < length; ++i)
             {
                 const float x = samples[i];
-                const float out = (settings.mix (i) * gains[i] * x + (1.0f - settings.mix (i)) * x) * settings.trim (i);
+                const float out = (perSample.mix (i) * gains[i] * x + (1.0f - perSample.mix (i)) * x) * perSample.trim (i);
                 samples[i] = std::isfinite (out) ? out : 0.0f;
             }
             continue;
