@@ -461,30 +461,30 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
 
 DuckEngine::CycleSettings DuckEngine::deriveCycleSettings (double bpm) noexcept
 {
-    CycleSettings settings;
-    settings.bpm = bpm;
+    CycleSettings derived;
+    derived.bpm = bpm;
 
     // 2.–4. Cycle length and the minimum attack (3.5 ms of the cycle)
-    settings.lengthBeats = finiteOr (params.lengthBeats, 1.0f);
-    settings.cycleBeats = std::max ((double) settings.lengthBeats, 0.0625);
-    const double cycleSeconds = settings.cycleBeats * 60.0 / bpm;
-    settings.minimumAttack = cycleSeconds > 1.0e-6 ? std::round (1000.0f * (float) (0.0035 / cycleSeconds)) / 1000.0f
+    derived.lengthBeats = finiteOr (params.lengthBeats, 1.0f);
+    derived.cycleBeats = std::max ((double) derived.lengthBeats, 0.0625);
+    const double cycleSeconds = derived.cycleBeats * 60.0 / bpm;
+    derived.minimumAttack = cycleSeconds > 1.0e-6 ? std::round (1000.0f * (float) (0.0035 / cycleSeconds)) / 1000.0f
                                                    : 0.0f;
 
     // 5. Shape inputs, rounded to 0.001 so that slow knob moves do not rebuild every block
     const auto rounded = [] (float value) { return std::round (1000.0f * clamp01 (value)) / 1000.0f; };
-    settings.attack = rounded (params.attack);
-    settings.hold = rounded (params.hold);
-    settings.curve = rounded (params.curve);
+    derived.attack = rounded (params.attack);
+    derived.hold = rounded (params.hold);
+    derived.curve = rounded (params.curve);
 
     // 6. Groove and Offset; 11. the Offset in cycles
-    settings.groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
-    settings.offsetMs = finiteOr (params.offsetMs, 0.0f);
-    settings.offsetCycles = (float) (settings.offsetMs * 0.001 * (bpm / 60.0) / settings.cycleBeats);
-    settings.grooveShift = settings.groove / 4.0f;
+    derived.groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
+    derived.offsetMs = finiteOr (params.offsetMs, 0.0f);
+    derived.offsetCycles = (float) (derived.offsetMs * 0.001 * (bpm / 60.0) / derived.cycleBeats);
+    derived.grooveShift = derived.groove / 4.0f;
 
-    settings.increment = bpm / 60.0 / sampleRate / settings.cycleBeats;
-    return settings;
+    derived.increment = bpm / 60.0 / sampleRate / derived.cycleBeats;
+    return derived;
 }
 
 DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
