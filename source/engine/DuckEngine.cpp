@@ -1,6 +1,7 @@
 #include "DuckEngine.h"
 
 #include "FiniteValues.h"
+#include "NoDenormals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -445,7 +446,7 @@ void DuckEngine::process (juce::AudioBuffer<float>& block) noexcept
     pendingMidi = nullptr;
     pendingMidiOffset = 0;
 
-    juce::ScopedNoDenormals noDenormals;
+    NoDenormals noDenormals;
 
     const int numSamples = block.getNumSamples();
 

@@ -3,6 +3,7 @@
 #include "editor/DuneEditor.h"
 
 #include "engine/FiniteValues.h"
+#include "engine/NoDenormals.h"
 
 #include <cmath>
 
@@ -91,7 +92,7 @@ juce::AudioProcessorEditor* DuneProcessor::createEditor()
 
 void DuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
-    juce::ScopedNoDenormals noDenormals;
+    NoDenormals noDenormals;
 
     const int numSamples = buffer.getNumSamples();
 

@@ -183,8 +183,4 @@ ParamSnapshot readParamSnapshot (const ParamPointers& p) noexcept
     return s;
 }
 
-bool readSwitch (const std::atomic<float>* raw) noexcept
-{
-    return raw != nullptr && raw->load (std::memory_order_relaxed) >= 0.5f;
-}
 } // namespace dune

@@ -67,5 +67,8 @@ struct ParamPointers
 ParamSnapshot readParamSnapshot (const ParamPointers& pointers) noexcept;
 
 /** A switch read straight from its raw value: on when present and ≥ 0.5. */
-bool readSwitch (const std::atomic<float>* raw) noexcept;
+inline bool readSwitch (const std::atomic<float>* raw) noexcept
+{
+    return raw != nullptr && raw->load (std::memory_order_relaxed) >= 0.5f;
+}
 } // namespace dune
