@@ -80,8 +80,8 @@ void DuckShape::lookupRun (float base, float step, int n, float* out) const noex
     if (std::abs (step) * static_cast<float> (tableSize) <= runFastStep)
     {
         // Positions and weights exactly as interpolate() computes them, four at a time. Within a
-        // group the truncated table positions are k0 and k0 ± 1 at most, so the group's segments
-        // all lie in the four entries from the smallest of them.
+        // group the truncated table positions differ by one at most (three steps cover less than
+        // an entry), so the group's segments all lie in the four entries from the smallest of them.
         const bool backwards = step < 0.0f;
         const __m128 baseV = _mm_set1_ps (base), stepV = _mm_set1_ps (step);
         const __m128 sizeV = _mm_set1_ps (static_cast<float> (tableSize)), oneV = _mm_set1_ps (1.0f);
