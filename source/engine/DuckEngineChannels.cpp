@@ -65,9 +65,9 @@ namespace
 
         bool blewUp = false;
 
-        for (int i = 0; i < length; ++i)
+        const auto step = [&] (int i, Lanes x, const SampleLanes<Lanes>& values)
         {
-            const Lanes out = focusSplitStep (filters, Lanes::input (samples, i), rows.at (i), lowPass);
+            const Lanes out = focusSplitStep (filters, x, values);
 
             if (out.anyOutputNonFinite())
             {
@@ -76,11 +76,34 @@ namespace
 
                 filters = {};
                 blewUp = true;
-                continue;
+                return;
             }
 
             out.storeOutputs (samples, i);
+        };
+
+        int i = 0;
+        if constexpr (Lanes::channels == 2)
+        {
+            // Four samples at a time: eight loads, then a shuffle or two per value and sample. Each
+            // sample's input is read before its output is written over it.
+            for (; i + 4 <= length; i += 4)
+            {
+                const FocusGroup group { Float4::load (rows.shelfDecay + i), Float4::load (rows.shelfSlope + i),
+                                         Float4::load (rows.shelfLowStep + i), Float4::load (rows.inputGain + i),
+                                         Float4::load (rows.bandGain + i), Float4::load (rows.lowGain + i) };
+                const Float4 left = Float4::load (samples[0] + i), right = Float4::load (samples[1] + i);
+                const Float4 firstPair = Float4::interleaveLow (left, right), secondPair = Float4::interleaveHigh (left, right);
+
+                step (i, Float4::lowHalfTwice (firstPair), group.sample<0> (lowPass));
+                step (i + 1, Float4::highHalfTwice (firstPair), group.sample<1> (lowPass));
+                step (i + 2, Float4::lowHalfTwice (secondPair), group.sample<2> (lowPass));
+                step (i + 3, Float4::highHalfTwice (secondPair), group.sample<3> (lowPass));
+            }
         }
+
+        for (; i < length; ++i)
+            step (i, Lanes::input (samples, i), SampleLanes<Lanes>::from (rows.at (i), lowPass));
 
         if constexpr (Lanes::channels == 1)
         {

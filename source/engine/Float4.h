@@ -20,6 +20,22 @@ struct Float4
 
     static Float4 make (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
     static Float4 broadcast (float a) noexcept                       { return { _mm_set1_ps (a) }; }
+    static Float4 load (const float* p) noexcept                     { return { _mm_loadu_ps (p) }; }
+
+    /** Lanes 0 and 1 of x twice; lanes 2 and 3 of x twice. */
+    static Float4 lowHalfTwice (Float4 x) noexcept  { return { _mm_movelh_ps (x.v, x.v) }; }
+    static Float4 highHalfTwice (Float4 x) noexcept { return { _mm_movehl_ps (x.v, x.v) }; }
+    /** Lanes 0 and 1 of x and y interleaved: [x0, y0, x1, y1]; then lanes 2 and 3: [x2, y2, x3, y3]. */
+    static Float4 interleaveLow (Float4 x, Float4 y) noexcept  { return { _mm_unpacklo_ps (x.v, y.v) }; }
+    static Float4 interleaveHigh (Float4 x, Float4 y) noexcept { return { _mm_unpackhi_ps (x.v, y.v) }; }
+
+    /** Lane j of x in every lane. */
+    template <int j>
+    static Float4 broadcastLane (Float4 x) noexcept { return { _mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (j, j, j, j)) }; }
+
+    /** Lane j of x in lanes 0 and 1, then lanes 2 and 3 of y. */
+    template <int j>
+    static Float4 laneThenHighHalf (Float4 x, Float4 y) noexcept { return { _mm_shuffle_ps (x.v, y.v, _MM_SHUFFLE (3, 2, j, j)) }; }
 
     friend Float4 operator+ (Float4 x, Float4 y) noexcept { return { _mm_add_ps (x.v, y.v) }; }
     friend Float4 operator- (Float4 x, Float4 y) noexcept { return { _mm_sub_ps (x.v, y.v) }; }
@@ -47,6 +63,18 @@ struct Float4
 
     static Float4 make (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
     static Float4 broadcast (float a) noexcept                       { return { { a, a, a, a } }; }
+    static Float4 load (const float* p) noexcept                     { return { { p[0], p[1], p[2], p[3] } }; }
+
+    static Float4 lowHalfTwice (Float4 x) noexcept  { return { { x.v[0], x.v[1], x.v[0], x.v[1] } }; }
+    static Float4 highHalfTwice (Float4 x) noexcept { return { { x.v[2], x.v[3], x.v[2], x.v[3] } }; }
+    static Float4 interleaveLow (Float4 x, Float4 y) noexcept  { return { { x.v[0], y.v[0], x.v[1], y.v[1] } }; }
+    static Float4 interleaveHigh (Float4 x, Float4 y) noexcept { return { { x.v[2], y.v[2], x.v[3], y.v[3] } }; }
+
+    template <int j>
+    static Float4 broadcastLane (Float4 x) noexcept { return broadcast (x.v[j]); }
+
+    template <int j>
+    static Float4 laneThenHighHalf (Float4 x, Float4 y) noexcept { return { { x.v[j], x.v[j], y.v[2], y.v[3] } }; }
 
     friend Float4 operator+ (Float4 x, Float4 y) noexcept { return { { x.v[0] + y.v[0], x.v[1] + y.v[1], x.v[2] + y.v[2], x.v[3] + y.v[3] } }; }
     friend Float4 operator- (Float4 x, Float4 y) noexcept { return { { x.v[0] - y.v[0], x.v[1] - y.v[1], x.v[2] - y.v[2], x.v[3] - y.v[3] } }; }
@@ -71,9 +99,10 @@ struct Float4SquareSums
 #if DUNE_FLOAT4_SSE
     __m128d lanes01 = _mm_setzero_pd(), lanes23 = _mm_setzero_pd();
 
-    void add (Float4 x) noexcept
+    /** Lanes 0 and 1 of x and lanes 2 and 3 of y, without first gathering them into one register. */
+    void addHalves (Float4 x, Float4 y) noexcept
     {
-        const __m128d low = _mm_cvtps_pd (x.v), high = _mm_cvtps_pd (_mm_movehl_ps (x.v, x.v));
+        const __m128d low = _mm_cvtps_pd (x.v), high = _mm_cvtps_pd (_mm_movehl_ps (y.v, y.v));
         lanes01 = _mm_add_pd (lanes01, _mm_mul_pd (low, low));
         lanes23 = _mm_add_pd (lanes23, _mm_mul_pd (high, high));
     }
@@ -86,10 +115,13 @@ struct Float4SquareSums
 #else
     double lanes[4] {};
 
-    void add (Float4 x) noexcept
+    void addHalves (Float4 x, Float4 y) noexcept
     {
         for (int i = 0; i < 4; ++i)
-            lanes[i] += (double) x.v[i] * x.v[i];
+        {
+            const float value = i < 2 ? x.v[i] : y.v[i];
+            lanes[i] += (double) value * value;
+        }
     }
 
     double lane (int index) const noexcept { return lanes[index]; }

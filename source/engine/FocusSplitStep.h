@@ -31,10 +31,11 @@ struct OneChannelLanes
     {
         double lanes[2] {};
 
-        void add (OneChannelLanes x) noexcept
+        /** The input lane of x and the low-pass lane of y. */
+        void addHalves (OneChannelLanes x, OneChannelLanes y) noexcept
         {
             lanes[0] += (double) x.shelf * x.shelf;
-            lanes[1] += (double) x.lowPass * x.lowPass;
+            lanes[1] += (double) y.lowPass * y.lowPass;
         }
 
         double input (int) const noexcept { return lanes[0]; }
@@ -92,6 +93,42 @@ struct FilterCoefficients
     Lanes decay, slope, lowStep;
 };
 
+/** One sample's values as lanes: the shelf's coefficients in the shelf lanes with the low-pass's
+    in the others, and the three output gains. */
+template <typename Lanes>
+struct SampleLanes
+{
+    Lanes decay, slope, lowStep, inputGain, bandGain, lowGain;
+
+    static SampleLanes from (const FocusSample& s, const FilterCoefficients<Lanes>& lowPass) noexcept
+    {
+        const auto shelfThenLowPass = [] (float shelf, Lanes lowPassLanes)
+        {
+            return Lanes::lowHalfThenHighHalf (Lanes::broadcast (shelf), lowPassLanes);
+        };
+
+        return { shelfThenLowPass (s.shelfDecay, lowPass.decay), shelfThenLowPass (s.shelfSlope, lowPass.slope),
+                 shelfThenLowPass (s.shelfLowStep, lowPass.lowStep), Lanes::broadcast (s.inputGain),
+                 Lanes::broadcast (s.bandGain), Lanes::broadcast (s.lowGain) };
+    }
+};
+
+/** Four consecutive samples' values, one register per list: a channel pair reads them with six
+    loads per four samples and takes each sample's lanes out with one shuffle apiece. */
+struct FocusGroup
+{
+    Float4 decay, slope, lowStep, inputGain, bandGain, lowGain;
+
+    /** Sample j of the group, exactly the lanes SampleLanes::from gives for it. */
+    template <int j>
+    SampleLanes<TwoChannelLanes> sample (const FilterCoefficients<TwoChannelLanes>& lowPass) const noexcept
+    {
+        return { Float4::laneThenHighHalf<j> (decay, lowPass.decay), Float4::laneThenHighHalf<j> (slope, lowPass.slope),
+                 Float4::laneThenHighHalf<j> (lowStep, lowPass.lowStep), Float4::broadcastLane<j> (inputGain),
+                 Float4::broadcastLane<j> (bandGain), Float4::broadcastLane<j> (lowGain) };
+    }
+};
+
 /** The running state of the Focus filters of one channel or one pair. */
 template <typename Lanes>
 struct FocusFilters
@@ -115,31 +152,20 @@ struct FocusFilters
     z1' = (z1 − decay z1) + slope e,  z2' = (z2 + slope z1) + lowStep e.
     The outputs follow without new rounding-sensitive steps: 2 band = z1 + z1', 2 low = z2 + z2'. */
 template <typename Lanes>
-inline Lanes focusSplitStep (FocusFilters<Lanes>& filters, Lanes x, const FocusSample& s,
-                             const FilterCoefficients<Lanes>& lowPass) noexcept
+inline Lanes focusSplitStep (FocusFilters<Lanes>& filters, Lanes x, const SampleLanes<Lanes>& s) noexcept
 {
-    const auto shelfThenLowPass = [] (float shelf, Lanes lowPassLanes)
-    {
-        return Lanes::lowHalfThenHighHalf (Lanes::broadcast (shelf), lowPassLanes);
-    };
-
-    const Lanes decay = shelfThenLowPass (s.shelfDecay, lowPass.decay);
-    const Lanes slope = shelfThenLowPass (s.shelfSlope, lowPass.slope);
-    const Lanes lowStep = shelfThenLowPass (s.shelfLowStep, lowPass.lowStep);
-
     const Lanes z1 = filters.z1, z2 = filters.z2;
     const Lanes e = x - z2;
-    const Lanes nextZ1 = (z1 - decay * z1) + slope * e;
-    const Lanes nextZ2 = (z2 + slope * z1) + lowStep * e;
+    const Lanes nextZ1 = (z1 - s.decay * z1) + s.slope * e;
+    const Lanes nextZ2 = (z2 + s.slope * z1) + s.lowStep * e;
     filters.z1 = nextZ1;
     filters.z2 = nextZ2;
 
     const Lanes doubledBand = z1 + nextZ1;
     const Lanes doubledLow = z2 + nextZ2;
-    filters.energy.add (Lanes::lowHalfThenHighHalf (x, doubledLow));
+    filters.energy.addHalves (x, doubledLow);
 
     // Shelf lanes: the shelved signal, mixed with the dry one and trimmed.
-    return Lanes::broadcast (s.inputGain) * x + Lanes::broadcast (s.bandGain) * doubledBand
-         + Lanes::broadcast (s.lowGain) * doubledLow;
+    return s.inputGain * x + s.bandGain * doubledBand + s.lowGain * doubledLow;
 }
 } // namespace dune
