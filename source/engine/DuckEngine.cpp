@@ -510,7 +510,7 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
     plan.lengthBeats = settings.lengthBeats;
     plan.groove = settings.groove;
     plan.offsetMs = settings.offsetMs;
-    plan.shapeChanged = settingsChanged && shape.build (settings.attack, settings.hold, settings.curve, settings.minimumAttack);
+    plan.shapeChanged = shape.build (settings.attack, settings.hold, settings.curve, settings.minimumAttack);
 
     // 6. Focus and the Auto-Gain statistics, which follow the low-band share while Focus is on
     const bool focusWasOn = focusActive;

@@ -197,16 +197,11 @@ private:
     void applyWholeBand (float* const* channels, int numChannels, int start, int length) noexcept;
     /** Replaces the non-finite samples of a chunk of the channels by silence. */
     static void silenceNonFinite (float* const* channels, int numChannels, int start, int length) noexcept;
-    /** Pass 2 with Focus: the low shelf per channel, then mix and trim. With steady parameters
-        Mix, the trim and the focus depth are the smoothers' targets; otherwise pass 1 kept them
-        per sample. */
+    /** Pass 2 with Focus: the shelf coefficients of each sample, then the low shelf per channel,
+        mix and trim. With steady parameters Mix, the trim and the focus depth are the smoothers'
+        targets; otherwise pass 1 kept them per sample. */
     template <bool steadyParameters>
     void applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept;
-    /** The Focus split: a pass over the coefficients, then the filters, with Mix, the trim and
-        the depth as perSample gives them. */
-    template <typename Settings>
-    void splitChannels (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy,
-                        Settings perSample) noexcept;
 
     /** The Output trim's gain, worked out again only when the Output setting moves. */
     float trimGainForOutput() noexcept;

@@ -161,18 +161,16 @@ void DuckEngine::silenceNonFinite (float* const* channels, int numChannels, int 
 template <bool steadyParameters>
 void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept
 {
-    if constexpr (steadyParameters)
-        splitChannels (channels, numChannels, start, length, energy,
-                       SteadySettings { mixSmoother.getTargetValue(), trimSmoother.getTargetValue(), focusSmoother.getTargetValue() });
-    else
-        splitChannels (channels, numChannels, start, length, energy,
-                       MovingSettings { mixScratch.data(), trims, depthScratch.data() });
-}
+    // Mix, the trim and the focus depth: the smoothers' targets for a steady chunk, otherwise
+    // what pass 1 kept of each sample.
+    const auto perSample = [this]
+    {
+        if constexpr (steadyParameters)
+            return SteadySettings { mixSmoother.getTargetValue(), trimSmoother.getTargetValue(), focusSmoother.getTargetValue() };
+        else
+            return MovingSettings { mixScratch.data(), trims, depthScratch.data() };
+    }();
 
-template <typename Settings>
-void DuckEngine::splitChannels (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy,
-                                Settings perSample) noexcept
-{
     const float splitCoefficient = filterCoefficient;
     const float k = butterworthDamping;
     const float lowPassA1 = 1.0f / (1.0f + splitCoefficient * (splitCoefficient + k));
@@ -192,8 +190,6 @@ void DuckEngine::splitChannels (float* const* channels, int numChannels, int sta
     // The shelf coefficients of every sample first: independent of each other, so these passes
     // run four samples at a time; only the filter recursion below is sequential.
     // Pass A: the upper-band gain and the shelf's DC gain (ratio, kept in lowGain for pass B).
-    // (Each select here is between a value and a constant: GCC 12 turns a select between two
-    // computed values into a branch, and the loop scalar.)
     #pragma omp simd
     for (int i = 0; i < length; ++i)
     {
@@ -212,8 +208,8 @@ void DuckEngine::splitChannels (float* const* channels, int numChannels, int sta
 
     // Pass B: the shelf's coefficients with one division. With a = √ratio and q = √a the shelf's
     // tuning is G/q, and a1 = 1/(1 + (G/q)² + k G/q) = a/D with D = a + G² + k G q, so that
-    // 1 − a1 = (G² + k G q)/D, a2 = G q/D and a3 = G²/D.
-    // (A separate pass: folded into pass A, the compiler splits the clamp into branches.)
+    // 1 − a1 = (G² + k G q)/D, a2 = G q/D and a3 = G²/D. (A pass of its own: folded into pass A,
+    // the loop stays scalar with GCC 12.)
     const float gSquared = splitCoefficient * splitCoefficient;
     const float gTimesK = splitCoefficient * k;
     #pragma omp simd

@@ -8,7 +8,7 @@
     #include <emmintrin.h>
 #else
     #define DUNE_FLOAT4_SSE 0
-    #include <cmath>
+    #include "FiniteValues.h"
 #endif
 
 namespace dune
@@ -83,7 +83,7 @@ struct Float4
     /** Lanes 0 and 1 of x, then lanes 2 and 3 of y. */
     static Float4 lowHalfThenHighHalf (Float4 x, Float4 y) noexcept { return { { x.v[0], x.v[1], y.v[2], y.v[3] } }; }
 
-    bool anyOfFirstTwoNonFinite() const noexcept { return ! (std::isfinite (v[0]) && std::isfinite (v[1])); }
+    bool anyOfFirstTwoNonFinite() const noexcept { return isNonFinite (v[0]) || isNonFinite (v[1]); }
 
     float lane0() const noexcept { return v[0]; }
     float lane1() const noexcept { return v[1]; }

@@ -77,7 +77,7 @@ struct TwoChannelLanes : Float4
 };
 
 /** What the Focus split needs for one sample besides the signal: the shelf's coefficients for this
-    sample's duck gain (see DuckEngine::splitChannels), and the gains that turn the input and the
+    sample's duck gain (see DuckEngine::applyFocusSplit), and the gains that turn the input and the
     shelf's doubled band and low outputs into the mixed and trimmed output. */
 struct FocusSample
 {

@@ -39,22 +39,12 @@ namespace
         would show. Trigger and the four switches are the opposite of their defaults. */
     void moveEverythingAway (DuneProcessor& processor)
     {
-        setParameter (processor, ParamIds::amount, 0.13f);
-        setParameter (processor, ParamIds::length, 0.0f);
-        setParameter (processor, ParamIds::attack, 0.77f);
-        setParameter (processor, ParamIds::hold, 0.66f);
-        setParameter (processor, ParamIds::curve, 0.11f);
-        setParameter (processor, ParamIds::groove, -0.44f);
-        setParameter (processor, ParamIds::mix, 0.33f);
-        setParameter (processor, ParamIds::output, 7.5f);
-        setParameter (processor, ParamIds::focus, 0.99f);
-        setParameter (processor, ParamIds::focusFreq, 555.0f);
-        setParameter (processor, ParamIds::offset, 23.4f);
-        setParameter (processor, ParamIds::triggerMode, 1.0f);
-        setParameter (processor, ParamIds::invert, 1.0f);
-        setParameter (processor, ParamIds::bypass, 1.0f);
-        setParameter (processor, ParamIds::delta, 1.0f);
-        setParameter (processor, ParamIds::autoGain, 1.0f);
+        setParameters (processor, { { ParamIds::amount, 0.13f }, { ParamIds::length, 0.0f }, { ParamIds::attack, 0.77f },
+                                    { ParamIds::hold, 0.66f }, { ParamIds::curve, 0.11f }, { ParamIds::groove, -0.44f },
+                                    { ParamIds::mix, 0.33f }, { ParamIds::output, 7.5f }, { ParamIds::focus, 0.99f },
+                                    { ParamIds::focusFreq, 555.0f }, { ParamIds::offset, 23.4f }, { ParamIds::triggerMode, 1.0f },
+                                    { ParamIds::invert, 1.0f }, { ParamIds::bypass, 1.0f }, { ParamIds::delta, 1.0f },
+                                    { ParamIds::autoGain, 1.0f } });
     }
 
     /** Records what the host is told while a preset is applied. */

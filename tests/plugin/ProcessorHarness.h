@@ -2,6 +2,8 @@
 
 #include "plugin/DuneProcessor.h"
 
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 /** A play head whose position the test sets directly. */
@@ -30,6 +32,13 @@ inline void setParameter (dune::DuneProcessor& processor, const char* id, float 
 {
     auto* parameter = processor.parameterTree.getParameter (id);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+/** Sets each parameter of the list from its plain value, in order. */
+inline void setParameters (dune::DuneProcessor& processor, std::initializer_list<std::pair<const char*, float>> values)
+{
+    for (const auto& [id, plainValue] : values)
+        setParameter (processor, id, plainValue);
 }
 
 /** A stereo sine, one buffer per block. */

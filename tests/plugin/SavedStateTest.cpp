@@ -13,22 +13,12 @@ namespace
     /** Every parameter away from its default, and from every preset. */
     void setUnusualValues (DuneProcessor& processor)
     {
-        setParameter (processor, ParamIds::amount, 0.37f);
-        setParameter (processor, ParamIds::length, 1.0f);
-        setParameter (processor, ParamIds::attack, 0.61f);
-        setParameter (processor, ParamIds::hold, 0.23f);
-        setParameter (processor, ParamIds::curve, 0.81f);
-        setParameter (processor, ParamIds::groove, -0.31f);
-        setParameter (processor, ParamIds::mix, 0.44f);
-        setParameter (processor, ParamIds::output, -6.3f);
-        setParameter (processor, ParamIds::focus, 0.72f);
-        setParameter (processor, ParamIds::focusFreq, 333.0f);
-        setParameter (processor, ParamIds::offset, -17.5f);
-        setParameter (processor, ParamIds::triggerMode, 1.0f);
-        setParameter (processor, ParamIds::invert, 1.0f);
-        setParameter (processor, ParamIds::bypass, 1.0f);
-        setParameter (processor, ParamIds::delta, 1.0f);
-        setParameter (processor, ParamIds::autoGain, 1.0f);
+        setParameters (processor, { { ParamIds::amount, 0.37f }, { ParamIds::length, 1.0f }, { ParamIds::attack, 0.61f },
+                                    { ParamIds::hold, 0.23f }, { ParamIds::curve, 0.81f }, { ParamIds::groove, -0.31f },
+                                    { ParamIds::mix, 0.44f }, { ParamIds::output, -6.3f }, { ParamIds::focus, 0.72f },
+                                    { ParamIds::focusFreq, 333.0f }, { ParamIds::offset, -17.5f }, { ParamIds::triggerMode, 1.0f },
+                                    { ParamIds::invert, 1.0f }, { ParamIds::bypass, 1.0f }, { ParamIds::delta, 1.0f },
+                                    { ParamIds::autoGain, 1.0f } });
     }
 } // namespace
 
