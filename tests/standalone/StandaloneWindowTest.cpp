@@ -10,13 +10,22 @@ using namespace dune::standalone;
 
 namespace
 {
-/** A settings file in a folder of the test's own, opened as the app opens its own. */
+/** A settings file in a folder of the test's own, opened as the app opens its own. It starts
+    with a saved device choice of no device at all, so the window opens no audio device: the
+    suite runs alike on a desktop with a sound card or a JACK server (and plays nothing through
+    them) and on a machine with neither. The app's own choice of device is the JACK suite's. */
 struct SettingsFile
 {
     juce::File folder = juce::File::createTempFile ("dune-standalone-settings");
     juce::File file = folder.getChildFile ("Dune.settings");
 
-    SettingsFile()  { folder.createDirectory(); }
+    SettingsFile()
+    {
+        folder.createDirectory();
+        const juce::XmlElement noDevice ("DEVICESETUP");
+        open()->setValue ("audioSetup", &noDevice);
+    }
+
     ~SettingsFile() { folder.deleteRecursively(); }
 
     std::unique_ptr<juce::PropertiesFile> open() const
@@ -137,6 +146,7 @@ TEST_F (StandaloneWindowTest, SpaceTogglesPlayFromAnywhereInTheWindowAndTheButto
     window.toFront (true);
     testsupport::pumpMessages (100);
     ASSERT_FALSE (sources.isPlaying());
+    ASSERT_EQ (window.getHolder().deviceManager.getCurrentAudioDevice(), nullptr) << "nothing plays through the machine's speakers";
     ASSERT_TRUE (window.getPeer()->isFocused()) << "the window has the keyboard, as after a user's click";
 
     // From the strip, and after a click on one of the editor's own buttons, which must not keep
