@@ -46,6 +46,7 @@ struct RunOptions
     int blockSize = defaultBlockSize;
     bool withNotes = false;
     float signalLevel = 0.4f;
+    bool wideBuild = true; // false: the SSE2 build, as on a CPU without AVX2 and FMA
 };
 
 void runProcessBlock (benchmark::State& state,
@@ -56,6 +57,7 @@ void runProcessBlock (benchmark::State& state,
     const int blockSize = options.blockSize;
     dune::DuneProcessor processor;
     setUp (processor);
+    processor.setWideVectors (options.wideBuild);
     PlayingHead head;
     head.position.setBpm (128.0);
     head.position.setIsPlaying (true);
@@ -160,6 +162,17 @@ void BM_ProcessBlock_FocusAutoGainBlock (benchmark::State& state)
     runProcessBlock (state, focusAndAutoGain, {}, { (int) state.range (0) });
 }
 
+// The same two slots in the SSE2 build, which a CPU without AVX2 and FMA runs.
+void BM_ProcessBlock_DefaultsSse2 (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto&) {}, {}, { defaultBlockSize, false, 0.4f, false });
+}
+
+void BM_ProcessBlock_FocusAutoGainSse2 (benchmark::State& state)
+{
+    runProcessBlock (state, focusAndAutoGain, {}, { defaultBlockSize, false, 0.4f, false });
+}
+
 void BM_ProcessBlock_DeltaBypassCrossFading (benchmark::State& state)
 {
     // Both switches flip every block, so the 10 ms cross-fades run through most of every block.
@@ -214,6 +227,8 @@ BENCHMARK (BM_ProcessBlock_MidiWithNotes);
 BENCHMARK (BM_ProcessBlock_InvertGrooveOffset);
 BENCHMARK (BM_ProcessBlock_FocusAutoGain);
 BENCHMARK (BM_ProcessBlock_FocusAutoGainBlock)->Arg (32)->Arg (4096);
+BENCHMARK (BM_ProcessBlock_DefaultsSse2);
+BENCHMARK (BM_ProcessBlock_FocusAutoGainSse2);
 BENCHMARK (BM_ProcessBlock_DeltaBypassCrossFading);
 BENCHMARK (BM_DuckEngineOnly);
 BENCHMARK (BM_ShapeRebuild)->Unit (benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include "DuckShape.h"
 #include "ParamSnapshot.h"
+#include "WideVectors.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -99,6 +100,11 @@ public:
 
     /** 10^(clamp(dB, −12, 12) / 20): the gain of the Output trim. */
     static float trimGainFor (float outputDb) noexcept;
+
+    /** Whether the hottest loops run their wide build (see WideVectors.h): on wherever the CPU has
+        it. Turning it off runs the baseline build, as on a CPU without AVX2. */
+    void setWideVectors (bool on) noexcept { wideVectors = on && cpuHasWideVectors(); }
+    bool usesWideVectors() const noexcept  { return wideVectors; }
 
 private:
     struct NoteOnCursor;
@@ -202,6 +208,11 @@ private:
         targets; otherwise pass 1 kept them per sample. */
     template <bool steadyParameters>
     void applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept;
+    template <bool steadyParameters>
+    void focusSplitBody (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept;
+    template <bool steadyParameters>
+    DUNE_WIDE_TARGET void focusSplitWide (float* const* channels, int numChannels, int start, int length,
+                                          SplitEnergy& energy) noexcept;
 
     /** The Output trim's gain, worked out again only when the Output setting moves. */
     float trimGainForOutput() noexcept;
@@ -304,6 +315,8 @@ private:
     // was not finite.
     float* wholeBand[2] = {};
     bool wholeBandNonFinite = false;
+
+    bool wideVectors = cpuHasWideVectors();
     std::vector<float> reductionScratch, gainScratch, mixScratch, mixedGainScratch, trimScratch, depthScratch, levelScratch;
     // and, with Focus, the upper-band gain and the shelf coefficients of each sample
     std::vector<float> upperGainScratch, shelfDecayScratch, shelfSlopeScratch, shelfLowStepScratch, bandGainScratch, lowGainScratch;

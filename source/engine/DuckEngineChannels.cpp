@@ -47,9 +47,10 @@ namespace
         filter blew up: that one restarts from rest at once, with its measurement; the caller clears
         every other one after the chunk. */
     template <typename Lanes>
-    bool runFocusSplit (float* const* samples, DuckEngine::FilterState* shelves, DuckEngine::FilterState* lowPasses,
-                        const FocusRows& rows, const FilterCoefficients<Lanes>& lowPass, int length,
-                        DuckEngine::SplitEnergy& energy) noexcept
+    DUNE_INLINE_BODY bool runFocusSplit (float* const* samples, DuckEngine::FilterState* shelves,
+                                         DuckEngine::FilterState* lowPasses, const FocusRows& rows,
+                                         const FilterCoefficients<Lanes>& lowPass, int length,
+                                         DuckEngine::SplitEnergy& energy) noexcept
     {
         FocusFilters<Lanes> filters;
         if constexpr (Lanes::channels == 1)
@@ -85,8 +86,10 @@ namespace
         int i = 0;
         if constexpr (Lanes::channels == 2)
         {
-            // Four samples at a time: eight loads, then a shuffle or two per value and sample. Each
-            // sample's input is read before its output is written over it.
+            // Four samples at a time: one load per list, a shuffle per coefficient and sample for
+            // the filters, then each channel's four outputs mixed at once with the group's gains.
+            // A group whose outputs are not all finite runs again sample by sample from where it
+            // started, through the step above that repairs a blown-up filter.
             for (; i + 4 <= length; i += 4)
             {
                 const FocusGroup group { Float4::load (rows.shelfDecay + i), Float4::load (rows.shelfSlope + i),
@@ -94,11 +97,29 @@ namespace
                                          Float4::load (rows.bandGain + i), Float4::load (rows.lowGain + i) };
                 const Float4 left = Float4::load (samples[0] + i), right = Float4::load (samples[1] + i);
                 const Float4 firstPair = Float4::interleaveLow (left, right), secondPair = Float4::interleaveHigh (left, right);
+                const auto groupStart = filters;
 
-                step (i, Float4::lowHalfTwice (firstPair), group.sample<0> (lowPass));
-                step (i + 1, Float4::highHalfTwice (firstPair), group.sample<1> (lowPass));
-                step (i + 2, Float4::lowHalfTwice (secondPair), group.sample<2> (lowPass));
-                step (i + 3, Float4::highHalfTwice (secondPair), group.sample<3> (lowPass));
+                const auto y0 = focusFilterStep<Lanes> (filters, Float4::lowHalfTwice (firstPair), group.filter<0> (lowPass));
+                const auto y1 = focusFilterStep<Lanes> (filters, Float4::highHalfTwice (firstPair), group.filter<1> (lowPass));
+                const auto y2 = focusFilterStep<Lanes> (filters, Float4::lowHalfTwice (secondPair), group.filter<2> (lowPass));
+                const auto y3 = focusFilterStep<Lanes> (filters, Float4::highHalfTwice (secondPair), group.filter<3> (lowPass));
+
+                Float4 bandLeft, bandRight, lowLeft, lowRight;
+                Float4::firstTwoLanesOfFour (y0.doubledBand, y1.doubledBand, y2.doubledBand, y3.doubledBand, bandLeft, bandRight);
+                Float4::firstTwoLanesOfFour (y0.doubledLow, y1.doubledLow, y2.doubledLow, y3.doubledLow, lowLeft, lowRight);
+                const Float4 outLeft = focusMix (left, bandLeft, lowLeft, group.inputGain, group.bandGain, group.lowGain);
+                const Float4 outRight = focusMix (right, bandRight, lowRight, group.inputGain, group.bandGain, group.lowGain);
+
+                if (Float4::anyNonFinite (outLeft, outRight))
+                {
+                    filters = groupStart;
+                    for (int j = i; j < i + 4; ++j)
+                        step (j, Lanes::input (samples, j), SampleLanes<Lanes>::from (rows.at (j), lowPass));
+                    continue;
+                }
+
+                outLeft.store (samples[0] + i);
+                outRight.store (samples[1] + i);
             }
         }
 
@@ -160,6 +181,23 @@ void DuckEngine::silenceNonFinite (float* const* channels, int numChannels, int 
 
 template <bool steadyParameters>
 void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept
+{
+    if (wideVectors)
+        focusSplitWide<steadyParameters> (channels, numChannels, start, length, energy);
+    else
+        focusSplitBody<steadyParameters> (channels, numChannels, start, length, energy);
+}
+
+template <bool steadyParameters>
+DUNE_WIDE_TARGET void DuckEngine::focusSplitWide (float* const* channels, int numChannels, int start, int length,
+                                                  SplitEnergy& energy) noexcept
+{
+    focusSplitBody<steadyParameters> (channels, numChannels, start, length, energy);
+}
+
+template <bool steadyParameters>
+DUNE_INLINE_BODY void DuckEngine::focusSplitBody (float* const* channels, int numChannels, int start, int length,
+                                                  SplitEnergy& energy) noexcept
 {
     // Mix, the trim and the focus depth: the smoothers' targets for a steady chunk, otherwise
     // what pass 1 kept of each sample.

@@ -21,6 +21,7 @@ struct Float4
     static Float4 make (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
     static Float4 broadcast (float a) noexcept                       { return { _mm_set1_ps (a) }; }
     static Float4 load (const float* p) noexcept                     { return { _mm_loadu_ps (p) }; }
+    void store (float* p) const noexcept                             { _mm_storeu_ps (p, v); }
 
     /** Lanes 0 and 1 of x twice; lanes 2 and 3 of x twice. */
     static Float4 lowHalfTwice (Float4 x) noexcept  { return { _mm_movelh_ps (x.v, x.v) }; }
@@ -47,11 +48,26 @@ struct Float4
         return { _mm_shuffle_ps (x.v, y.v, _MM_SHUFFLE (3, 2, 1, 0)) };
     }
 
+    /** Lane 0 of a, b, c and d, then lane 1 of each: [a0, b0, c0, d0] and [a1, b1, c1, d1]. */
+    static void firstTwoLanesOfFour (Float4 a, Float4 b, Float4 c, Float4 d, Float4& lane0s, Float4& lane1s) noexcept
+    {
+        const __m128 ab = _mm_unpacklo_ps (a.v, b.v), cd = _mm_unpacklo_ps (c.v, d.v); // [a0, b0, a1, b1], [c0, d0, c1, d1]
+        lane0s = { _mm_movelh_ps (ab, cd) };
+        lane1s = { _mm_movehl_ps (cd, ab) };
+    }
+
     /** Whether lane 0 or lane 1 is NaN or infinite (x · 0 is NaN exactly for those). */
     bool anyOfFirstTwoNonFinite() const noexcept
     {
         const __m128 zeroed = _mm_mul_ps (v, _mm_setzero_ps());
         return (_mm_movemask_ps (_mm_cmpunord_ps (zeroed, zeroed)) & 3) != 0;
+    }
+
+    /** Whether any lane of x or y is NaN or infinite. */
+    static bool anyNonFinite (Float4 x, Float4 y) noexcept
+    {
+        const __m128 zero = _mm_setzero_ps();
+        return _mm_movemask_ps (_mm_cmpunord_ps (_mm_mul_ps (x.v, zero), _mm_mul_ps (y.v, zero))) != 0;
     }
 
     float lane0() const noexcept { return _mm_cvtss_f32 (v); }
@@ -64,6 +80,7 @@ struct Float4
     static Float4 make (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
     static Float4 broadcast (float a) noexcept                       { return { { a, a, a, a } }; }
     static Float4 load (const float* p) noexcept                     { return { { p[0], p[1], p[2], p[3] } }; }
+    void store (float* p) const noexcept                             { for (int i = 0; i < 4; ++i) p[i] = v[i]; }
 
     static Float4 lowHalfTwice (Float4 x) noexcept  { return { { x.v[0], x.v[1], x.v[0], x.v[1] } }; }
     static Float4 highHalfTwice (Float4 x) noexcept { return { { x.v[2], x.v[3], x.v[2], x.v[3] } }; }
@@ -83,7 +100,21 @@ struct Float4
     /** Lanes 0 and 1 of x, then lanes 2 and 3 of y. */
     static Float4 lowHalfThenHighHalf (Float4 x, Float4 y) noexcept { return { { x.v[0], x.v[1], y.v[2], y.v[3] } }; }
 
+    static void firstTwoLanesOfFour (Float4 a, Float4 b, Float4 c, Float4 d, Float4& lane0s, Float4& lane1s) noexcept
+    {
+        lane0s = { { a.v[0], b.v[0], c.v[0], d.v[0] } };
+        lane1s = { { a.v[1], b.v[1], c.v[1], d.v[1] } };
+    }
+
     bool anyOfFirstTwoNonFinite() const noexcept { return isNonFinite (v[0]) || isNonFinite (v[1]); }
+
+    static bool anyNonFinite (Float4 x, Float4 y) noexcept
+    {
+        bool any = false;
+        for (int i = 0; i < 4; ++i)
+            any = any || isNonFinite (x.v[i]) || isNonFinite (y.v[i]);
+        return any;
+    }
 
     float lane0() const noexcept { return v[0]; }
     float lane1() const noexcept { return v[1]; }

@@ -98,7 +98,8 @@ struct FilterCoefficients
 template <typename Lanes>
 struct SampleLanes
 {
-    Lanes decay, slope, lowStep, inputGain, bandGain, lowGain;
+    FilterCoefficients<Lanes> filter;
+    Lanes inputGain, bandGain, lowGain;
 
     static SampleLanes from (const FocusSample& s, const FilterCoefficients<Lanes>& lowPass) noexcept
     {
@@ -107,25 +108,25 @@ struct SampleLanes
             return Lanes::lowHalfThenHighHalf (Lanes::broadcast (shelf), lowPassLanes);
         };
 
-        return { shelfThenLowPass (s.shelfDecay, lowPass.decay), shelfThenLowPass (s.shelfSlope, lowPass.slope),
-                 shelfThenLowPass (s.shelfLowStep, lowPass.lowStep), Lanes::broadcast (s.inputGain),
-                 Lanes::broadcast (s.bandGain), Lanes::broadcast (s.lowGain) };
+        return { { shelfThenLowPass (s.shelfDecay, lowPass.decay), shelfThenLowPass (s.shelfSlope, lowPass.slope),
+                   shelfThenLowPass (s.shelfLowStep, lowPass.lowStep) },
+                 Lanes::broadcast (s.inputGain), Lanes::broadcast (s.bandGain), Lanes::broadcast (s.lowGain) };
     }
 };
 
 /** Four consecutive samples' values, one register per list: a channel pair reads them with six
-    loads per four samples and takes each sample's lanes out with one shuffle apiece. */
+    loads per four samples. The filter takes each sample's coefficients out with one shuffle apiece;
+    the gains apply to four samples of a channel at once. */
 struct FocusGroup
 {
     Float4 decay, slope, lowStep, inputGain, bandGain, lowGain;
 
-    /** Sample j of the group, exactly the lanes SampleLanes::from gives for it. */
+    /** Sample j's coefficients, exactly the lanes SampleLanes::from gives for it. */
     template <int j>
-    SampleLanes<TwoChannelLanes> sample (const FilterCoefficients<TwoChannelLanes>& lowPass) const noexcept
+    FilterCoefficients<TwoChannelLanes> filter (const FilterCoefficients<TwoChannelLanes>& lowPass) const noexcept
     {
         return { Float4::laneThenHighHalf<j> (decay, lowPass.decay), Float4::laneThenHighHalf<j> (slope, lowPass.slope),
-                 Float4::laneThenHighHalf<j> (lowStep, lowPass.lowStep), Float4::broadcastLane<j> (inputGain),
-                 Float4::broadcastLane<j> (bandGain), Float4::broadcastLane<j> (lowGain) };
+                 Float4::laneThenHighHalf<j> (lowStep, lowPass.lowStep) };
     }
 };
 
@@ -141,10 +142,17 @@ struct FocusFilters
     double lowEnergy (int channel) const noexcept   { return 0.25 * energy.low (channel); }
 };
 
-/** One sample of the Focus split for every channel of the lanes: the shelf that ducks the lows
-    (state-variable form, so coefficients may change every sample), the plain low-pass of the same
-    structure that measures the share of energy below the split, then mix and trim. Both paths,
-    one channel and a pair, run exactly this code, so they agree on outputs and energy sums.
+/** What one filter step hands over: the shelf's (and the low-pass's) band and low outputs, doubled. */
+template <typename Lanes>
+struct FilterOutputs
+{
+    Lanes doubledBand, doubledLow;
+};
+
+/** One sample of the Focus filters for every channel of the lanes: the shelf that ducks the lows
+    (state-variable form, so coefficients may change every sample) and the plain low-pass of the
+    same structure that measures the share of energy below the split. Both paths, one channel and
+    a pair, run exactly this code, so they agree on outputs and energy sums.
 
     The state update is the trapezoidal filter's z1' = 2 band − z1, z2' = 2 low − z2 with
     band = a1 z1 + a2 e, low = z2 + a2 z1 + a3 e and e = x − z2, regrouped so that a sample
@@ -152,20 +160,32 @@ struct FocusFilters
     z1' = (z1 − decay z1) + slope e,  z2' = (z2 + slope z1) + lowStep e.
     The outputs follow without new rounding-sensitive steps: 2 band = z1 + z1', 2 low = z2 + z2'. */
 template <typename Lanes>
-inline Lanes focusSplitStep (FocusFilters<Lanes>& filters, Lanes x, const SampleLanes<Lanes>& s) noexcept
+inline FilterOutputs<Lanes> focusFilterStep (FocusFilters<Lanes>& filters, Lanes x, const FilterCoefficients<Lanes>& c) noexcept
 {
     const Lanes z1 = filters.z1, z2 = filters.z2;
     const Lanes e = x - z2;
-    const Lanes nextZ1 = (z1 - s.decay * z1) + s.slope * e;
-    const Lanes nextZ2 = (z2 + s.slope * z1) + s.lowStep * e;
+    const Lanes nextZ1 = (z1 - c.decay * z1) + c.slope * e;
+    const Lanes nextZ2 = (z2 + c.slope * z1) + c.lowStep * e;
     filters.z1 = nextZ1;
     filters.z2 = nextZ2;
 
-    const Lanes doubledBand = z1 + nextZ1;
     const Lanes doubledLow = z2 + nextZ2;
     filters.energy.addHalves (x, doubledLow);
+    return { z1 + nextZ1, doubledLow };
+}
 
-    // Shelf lanes: the shelved signal, mixed with the dry one and trimmed.
-    return s.inputGain * x + s.bandGain * doubledBand + s.lowGain * doubledLow;
+/** The shelved signal, mixed with the dry one and trimmed: one gain per signal. */
+template <typename Value>
+inline Value focusMix (Value x, Value doubledBand, Value doubledLow, Value inputGain, Value bandGain, Value lowGain) noexcept
+{
+    return inputGain * x + bandGain * doubledBand + lowGain * doubledLow;
+}
+
+/** One sample of the whole Focus split: the filters, then the mix in the shelf lanes. */
+template <typename Lanes>
+inline Lanes focusSplitStep (FocusFilters<Lanes>& filters, Lanes x, const SampleLanes<Lanes>& s) noexcept
+{
+    const auto y = focusFilterStep (filters, x, s.filter);
+    return focusMix (x, y.doubledBand, y.doubledLow, s.inputGain, s.bandGain, s.lowGain);
 }
 } // namespace dune

@@ -36,7 +36,7 @@ namespace
         made may be samples. The clipper itself runs only when a watched sample is over the
         ceiling, so the common pass is one vectorised multiply. */
     template <typename Makeup>
-    inline void makeUpAndClip (float* made, const float* samples, Makeup makeup, const float* clipping,
+    DUNE_INLINE_BODY void makeUpAndClip (float* made, const float* samples, Makeup makeup, const float* clipping,
                                int numSamples) noexcept
     {
         uint32_t overCeiling = 0;
@@ -82,7 +82,7 @@ namespace
     };
 
     /** Per-frame power and peak of channels into the two lists, channel by channel. */
-    void sumFrames (const float* const* channels, int numChannels, int length, float* powers, float* peaks) noexcept
+    DUNE_INLINE_BODY void sumFrames (const float* const* channels, int numChannels, int length, float* powers, float* peaks) noexcept
     {
         std::fill (powers, powers + length, 0.0f);
         std::fill (peaks, peaks + length, 0.0f);
@@ -140,7 +140,7 @@ namespace
         power and peak, their weighted sum for the 300 ms mean square and the block's peak (the
         levels are meaningless when a sample was not finite). */
     template <typename Frames>
-    InputSweep sweepInput (Frames frames, int length, const float* weights, float* powers, float* peaks) noexcept
+    DUNE_INLINE_BODY InputSweep sweepInput (Frames frames, int length, const float* weights, float* powers, float* peaks) noexcept
     {
         float weighted = 0.0f;
         float peak = 0.0f;
@@ -169,7 +169,7 @@ namespace
     /** The output's sweep: each frame's power and peak, their weighted sum for the 300 ms mean
         square, the block's peak and, with history, the columns, one column's run at a time. */
     template <bool withHistory, typename Frames>
-    OutputSweep sweepOutput (Frames frames, int numChannels, int length, const float* weights, const float* inPowers,
+    DUNE_INLINE_BODY OutputSweep sweepOutput (Frames frames, int numChannels, int length, const float* weights, const float* inPowers,
                              const float* inPeaks, const float* shownGain, LevelHistory* history) noexcept
     {
         OutputSweep sweep;
@@ -208,6 +208,16 @@ namespace
 
         return sweep;
     }
+
+    template <typename Frames>
+    DUNE_INLINE_BODY OutputSweep sweepOutputFor (Frames frames, int numChannels, int length, const float* weights,
+                                                 const float* inPowers, const float* inPeaks, const float* shownGain,
+                                                 LevelHistory* history) noexcept
+    {
+        return history != nullptr
+            ? sweepOutput<true> (frames, numChannels, length, weights, inPowers, inPeaks, shownGain, history)
+            : sweepOutput<false> (frames, numChannels, length, weights, inPowers, inPeaks, shownGain, history);
+    }
 } // namespace
 
 void OutputStage::reset (double newSampleRate, int maximumBlock, bool bypassOn, bool deltaOn)
@@ -245,6 +255,18 @@ void OutputStage::reset (double newSampleRate, int maximumBlock, bool bypassOn, 
 }
 
 OutputStage::InputLevels OutputStage::takeInput (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dry) noexcept
+{
+    return wideVectors ? takeInputWide (block, dry) : takeInputBody (block, dry);
+}
+
+DUNE_WIDE_TARGET OutputStage::InputLevels OutputStage::takeInputWide (const juce::AudioBuffer<float>& block,
+                                                                      juce::AudioBuffer<float>& dry) noexcept
+{
+    return takeInputBody (block, dry);
+}
+
+DUNE_INLINE_BODY OutputStage::InputLevels OutputStage::takeInputBody (const juce::AudioBuffer<float>& block,
+                                                                      juce::AudioBuffer<float>& dry) noexcept
 {
     const int numSamples = block.getNumSamples();
     const int numChannels = block.getNumChannels();
@@ -327,6 +349,21 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
                             const EngineOutputs& engine, const OutputSwitches& switches,
                             float blockInputPeak, LevelHistory* history) noexcept
 {
+    return wideVectors ? processWide (block, dry, engine, switches, blockInputPeak, history)
+                       : processBody (block, dry, engine, switches, blockInputPeak, history);
+}
+
+DUNE_WIDE_TARGET float OutputStage::processWide (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& dry,
+                                                 const EngineOutputs& engine, const OutputSwitches& switches,
+                                                 float blockInputPeak, LevelHistory* history) noexcept
+{
+    return processBody (block, dry, engine, switches, blockInputPeak, history);
+}
+
+DUNE_INLINE_BODY float OutputStage::processBody (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& dry,
+                                                 const EngineOutputs& engine, const OutputSwitches& switches,
+                                                 float blockInputPeak, LevelHistory* history) noexcept
+{
     const int numSamples = block.getNumSamples();
     const int numChannels = block.getNumChannels();
     const int chunkLength = (int) historyGain.size();
@@ -394,7 +431,7 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
     return outputPeak;
 }
 
-OutputStage::ClipGuard OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, int numSamples,
+DUNE_INLINE_BODY OutputStage::ClipGuard OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, int numSamples,
                                                    bool focusActive) noexcept
 {
     float* const clipping = clipScratch.data();
@@ -439,7 +476,7 @@ OutputStage::ClipGuard OutputStage::markClipGuard (const float* duckGains, int b
     return any ? ClipGuard::somewhere : ClipGuard::nowhere;
 }
 
-void OutputStage::applySteadyMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
+DUNE_INLINE_BODY void OutputStage::applySteadyMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
                                      int bufferedSamples, bool focusActive) noexcept
 {
     const float makeup = autoGainMakeup.getCurrentValue();
@@ -464,7 +501,7 @@ void OutputStage::applySteadyMakeup (float* const* out, int numChannels, int num
         makeUpAndClip (out[ch], out[ch], settled, clipScratch.data(), numSamples);
 }
 
-void OutputStage::applyRampingMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
+DUNE_INLINE_BODY void OutputStage::applyRampingMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
                                       int bufferedSamples, bool focusActive) noexcept
 {
     const auto guard = markClipGuard (duckGains, bufferedSamples, numSamples, focusActive);
@@ -481,7 +518,7 @@ void OutputStage::applyRampingMakeup (float* const* out, int numChannels, int nu
         makeUpAndClip (out[ch], out[ch], ramping, clipScratch.data(), numSamples);
 }
 
-const float* OutputStage::mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
+DUNE_INLINE_BODY const float* OutputStage::mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
                                const EngineOutputs& engine) noexcept
 {
     const float* duckGains = engine.duckGains;
@@ -567,7 +604,7 @@ const float* OutputStage::mix (float* const* out, const float* const* dry, int n
     return shownGain;
 }
 
-double OutputStage::measureInput (const float* const* dry, int dryChannels, int length) noexcept
+DUNE_INLINE_BODY double OutputStage::measureInput (const float* const* dry, int dryChannels, int length) noexcept
 {
     float* const powers = framePowerIn.data();
     float* const peaks = frameDryPeak.data();
@@ -583,7 +620,7 @@ double OutputStage::measureInput (const float* const* dry, int dryChannels, int 
     return (double) weighted;
 }
 
-float OutputStage::measure (const float* const* out, int numChannels, int length, double weightedInput,
+DUNE_INLINE_BODY float OutputStage::measure (const float* const* out, int numChannels, int length, double weightedInput,
                             LevelHistory* history, const float* shownGain) noexcept
 {
     // The one-pole smoother over the chunk as one weighted sum:
@@ -593,26 +630,21 @@ float OutputStage::measure (const float* const* out, int numChannels, int length
     const float* const inPowers = framePowerIn.data();
     const float* const inPeaks = frameDryPeak.data();
 
-    const auto sweepWith = [&] (auto frames)
-    {
-        return history != nullptr
-            ? sweepOutput<true> (frames, numChannels, length, weights, inPowers, inPeaks, shownGain, history)
-            : sweepOutput<false> (frames, numChannels, length, weights, inPowers, inPeaks, shownGain, history);
-    };
-
     OutputSweep sweep;
     if (numChannels == 1)
     {
-        sweep = sweepWith (OneChannelFrames { out[0] });
+        sweep = sweepOutputFor (OneChannelFrames { out[0] }, numChannels, length, weights, inPowers, inPeaks, shownGain, history);
     }
     else if (numChannels == 2)
     {
-        sweep = sweepWith (TwoChannelFrames { out[0], out[1] });
+        sweep = sweepOutputFor (TwoChannelFrames { out[0], out[1] }, numChannels, length, weights, inPowers, inPeaks,
+                                shownGain, history);
     }
     else
     {
         sumFrames (out, numChannels, length, framePowerOut.data(), frameOutPeak.data());
-        sweep = sweepWith (SummedFrames { framePowerOut.data(), frameOutPeak.data() });
+        sweep = sweepOutputFor (SummedFrames { framePowerOut.data(), frameOutPeak.data() }, numChannels, length, weights,
+                                inPowers, inPeaks, shownGain, history);
     }
 
     const double decay = decayPowers[(size_t) (chunk - length)];

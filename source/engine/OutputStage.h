@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WideVectors.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <vector>
@@ -83,7 +85,19 @@ public:
         return std::copysign (clipCeiling + knee * (1.0f - std::exp (-(magnitude - clipCeiling) / knee)), sample);
     }
 
+    /** Whether the sweeps run their wide build (see WideVectors.h): on wherever the CPU has it. */
+    void setWideVectors (bool on) noexcept { wideVectors = on && cpuHasWideVectors(); }
+
 private:
+    // takeInput() and process() in the build the CPU runs: each body is compiled into both.
+    InputLevels takeInputBody (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dry) noexcept;
+    DUNE_WIDE_TARGET InputLevels takeInputWide (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dry) noexcept;
+    float processBody (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& dry, const EngineOutputs& engine,
+                       const OutputSwitches& switches, float blockInputPeak, LevelHistory* history) noexcept;
+    DUNE_WIDE_TARGET float processWide (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& dry,
+                                        const EngineOutputs& engine, const OutputSwitches& switches,
+                                        float blockInputPeak, LevelHistory* history) noexcept;
+
     /** Makeup, clipper, Delta and Bypass, sample by sample; returns the gain the history shows
         for each sample. */
     const float* mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
@@ -112,6 +126,7 @@ private:
     float measure (const float* const* out, int numChannels, int length, double weightedInput,
                    LevelHistory* history, const float* shownGain) noexcept;
 
+    bool wideVectors = cpuHasWideVectors();
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> bypassMix, deltaMix, autoGainMakeup;
     float inputPeakHold = 0.0f;

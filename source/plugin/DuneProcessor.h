@@ -67,6 +67,14 @@ public:
     HistorySnapshot getHistorySnapshot() const noexcept { return levelHistory.getSnapshot(); }
     int32_t getHistoryWriteCount() const noexcept       { return levelHistory.getWriteCount(); }
 
+    /** Runs the audio path's wide build where the CPU has it (the default), or the baseline build
+        every x86-64 CPU runs; for comparing the two. Call while not processing. */
+    void setWideVectors (bool on) noexcept
+    {
+        engine.setWideVectors (on);
+        outputStage.setWideVectors (on);
+    }
+
     juce::AudioProcessorValueTreeState parameterTree;
 
 private:

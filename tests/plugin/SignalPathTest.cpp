@@ -100,11 +100,28 @@ TEST (Focus, turningItOnAndSweepingTheSplitDoesNotClick)
     EXPECT_LT (largest, 0.02f);
 }
 
-TEST (Focus, aFilterFedExtremeInputRecovers)
+/** The Focus split in each of its builds: SSE2, and the wide one where the CPU has it. */
+class FocusInEachBuild : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() && ! dune::cpuHasWideVectors())
+            GTEST_SKIP() << "this CPU runs only the SSE2 build";
+    }
+
+    void useThisBuild (dune::DuckEngine& engine) const { engine.setWideVectors (GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P (Builds, FocusInEachBuild, ::testing::Values (false, true),
+                          [] (const auto& info) { return info.param ? "Wide" : "Sse2"; });
+
+TEST_P (FocusInEachBuild, aFilterFedExtremeInputRecovers)
 {
     for (const int channels : { 1, 2, 3 }) // mono, the stereo pair, and a channel beyond the pair
     {
         FullDepthEngine h (1.0f, 140.0f, channels);
+        useThisBuild (h.engine);
         auto extreme = constantBlock (480, 3.0e38f, channels);
         for (int i = 0; i < 480; i += 2)
             extreme.setSample (channels - 1, i, -3.0e38f);
@@ -117,7 +134,7 @@ TEST (Focus, aFilterFedExtremeInputRecovers)
     }
 }
 
-TEST (Focus, theStereoPairMatchesTheMonoPathChannelByChannel)
+TEST_P (FocusInEachBuild, theStereoPairMatchesTheMonoPathChannelByChannel)
 {
     // The pair is filtered together; each channel must still come out exactly as it would alone.
     dune::ParamSnapshot p;
@@ -127,6 +144,8 @@ TEST (Focus, theStereoPairMatchesTheMonoPathChannelByChannel)
     p.mix = 0.8f;
     p.outputDb = -3.0f;
     EngineHarness stereo (p, 48000.0, 512, 2), left (p, 48000.0, 512, 1), right (p, 48000.0, 512, 1);
+    for (auto* h : { &stereo, &left, &right })
+        useThisBuild (h->engine);
 
     int64_t counterL = 0, counterR = 0;
     for (int block = 0; block < 60; ++block)
@@ -163,7 +182,7 @@ TEST (Focus, theStereoPairMatchesTheMonoPathChannelByChannel)
     }
 }
 
-TEST (Focus, aStereoPairOfOneSignalGivesTheMonoPathsAutoGainEstimate)
+TEST_P (FocusInEachBuild, aStereoPairOfOneSignalGivesTheMonoPathsAutoGainEstimate)
 {
     // The low-band share steers the makeup; a pair carrying one signal twice must steer it exactly
     // as that signal alone does, from the first block on.
@@ -172,6 +191,8 @@ TEST (Focus, aStereoPairOfOneSignalGivesTheMonoPathsAutoGainEstimate)
     p.focus = 0.6f;
     p.focusFreq = 300.0f;
     EngineHarness stereo (p, 48000.0, 512, 2), mono (p, 48000.0, 512, 1);
+    for (auto* h : { &stereo, &mono })
+        useThisBuild (h->engine);
     float firstEstimate = 0.0f; // with the share at its starting half
 
     int64_t counter = 0;
