@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace dune::lv2_test
 {
 namespace
@@ -38,6 +40,31 @@ namespace
         }();
         juce::ignoreUnused (searched);
         return format;
+    }
+
+    /** Where this process loaded Dune's LV2 binary from, as the kernel lists its mappings; empty
+        before any instance exists. */
+    juce::File loadedDuneLv2Binary()
+    {
+        juce::StringArray mappings;
+        mappings.addLines (juce::File ("/proc/self/maps").loadFileAsString());
+
+        for (const auto& line : mappings)
+        {
+            const auto path = line.fromFirstOccurrenceOf ("/", true, false).trim();
+            if (path.endsWith ("/libDune.so") && path.contains (".lv2/"))
+                return juce::File (path);
+        }
+
+        return {};
+    }
+
+    bool isInside (const juce::File& file, const juce::File& folder)
+    {
+        std::error_code error;
+        const auto realFile = std::filesystem::weakly_canonical (file.getFullPathName().toStdString(), error);
+        const auto realFolder = std::filesystem::weakly_canonical (folder.getFullPathName().toStdString(), error);
+        return ! error && juce::File (realFile.string()).isAChildOf (juce::File (realFolder.string()));
     }
 } // namespace
 
@@ -79,7 +106,21 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltDuneLv2 (double sampleRate, 
     auto instance = lv2Format().createInstanceFromDescription (*description, sampleRate, blockSize, error);
 
     if (instance == nullptr)
+    {
         ADD_FAILURE() << "could not create Dune through JUCE's LV2 hosting: " << error;
+        return nullptr;
+    }
+
+    // JUCE's LV2 host reads the standard LV2 folders before ours, and the first bundle found for
+    // a URI wins: an installed Dune.lv2 would be tested in place of this one.
+    const auto binary = loadedDuneLv2Binary();
+    if (! isInside (binary, builtLv2Bundle()))
+    {
+        ADD_FAILURE() << "Dune was loaded from " << binary.getFullPathName() << ", not from "
+                      << builtLv2Bundle().getFullPathName() << ": an installed Dune.lv2 in a standard LV2 folder "
+                      << "(/usr/lib/lv2, /usr/local/lib/lv2) hides the one under test; remove it to run this suite";
+        return nullptr;
+    }
 
     return instance;
 }
