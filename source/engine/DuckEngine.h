@@ -103,8 +103,7 @@ public:
 
     /** Whether the hottest loops run their wide build (see WideVectors.h): on wherever the CPU has
         it. Turning it off runs the baseline build, as on a CPU without AVX2. */
-    void setWideVectors (bool on) noexcept { wideVectors = on && cpuHasWideVectors(); }
-    bool usesWideVectors() const noexcept  { return wideVectors; }
+    void setWideVectors (bool on) noexcept { vectors.allow (on); }
 
 private:
     struct NoteOnCursor;
@@ -316,7 +315,7 @@ private:
     float* wholeBand[2] = {};
     bool wholeBandNonFinite = false;
 
-    bool wideVectors = cpuHasWideVectors();
+    WideVectorChoice vectors;
     std::vector<float> reductionScratch, gainScratch, mixScratch, mixedGainScratch, trimScratch, depthScratch, levelScratch;
     // and, with Focus, the upper-band gain and the shelf coefficients of each sample
     std::vector<float> upperGainScratch, shelfDecayScratch, shelfSlopeScratch, shelfLowStepScratch, bandGainScratch, lowGainScratch;

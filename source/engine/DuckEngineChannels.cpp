@@ -182,7 +182,7 @@ void DuckEngine::silenceNonFinite (float* const* channels, int numChannels, int 
 template <bool steadyParameters>
 void DuckEngine::applyFocusSplit (float* const* channels, int numChannels, int start, int length, SplitEnergy& energy) noexcept
 {
-    if (wideVectors)
+    if (vectors.isWide())
         focusSplitWide<steadyParameters> (channels, numChannels, start, length, energy);
     else
         focusSplitBody<steadyParameters> (channels, numChannels, start, length, energy);

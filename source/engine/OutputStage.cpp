@@ -37,7 +37,7 @@ namespace
         ceiling, so the common pass is one vectorised multiply. */
     template <typename Makeup>
     DUNE_INLINE_BODY void makeUpAndClip (float* made, const float* samples, Makeup makeup, const float* clipping,
-                               int numSamples) noexcept
+                                         int numSamples) noexcept
     {
         uint32_t overCeiling = 0;
         #pragma omp simd reduction(| : overCeiling)
@@ -170,7 +170,7 @@ namespace
         square, the block's peak and, with history, the columns, one column's run at a time. */
     template <bool withHistory, typename Frames>
     DUNE_INLINE_BODY OutputSweep sweepOutput (Frames frames, int numChannels, int length, const float* weights, const float* inPowers,
-                             const float* inPeaks, const float* shownGain, LevelHistory* history) noexcept
+                                              const float* inPeaks, const float* shownGain, LevelHistory* history) noexcept
     {
         OutputSweep sweep;
 
@@ -256,7 +256,7 @@ void OutputStage::reset (double newSampleRate, int maximumBlock, bool bypassOn, 
 
 OutputStage::InputLevels OutputStage::takeInput (const juce::AudioBuffer<float>& block, juce::AudioBuffer<float>& dry) noexcept
 {
-    return wideVectors ? takeInputWide (block, dry) : takeInputBody (block, dry);
+    return vectors.isWide() ? takeInputWide (block, dry) : takeInputBody (block, dry);
 }
 
 DUNE_WIDE_TARGET OutputStage::InputLevels OutputStage::takeInputWide (const juce::AudioBuffer<float>& block,
@@ -349,8 +349,8 @@ float OutputStage::process (juce::AudioBuffer<float>& block, const juce::AudioBu
                             const EngineOutputs& engine, const OutputSwitches& switches,
                             float blockInputPeak, LevelHistory* history) noexcept
 {
-    return wideVectors ? processWide (block, dry, engine, switches, blockInputPeak, history)
-                       : processBody (block, dry, engine, switches, blockInputPeak, history);
+    return vectors.isWide() ? processWide (block, dry, engine, switches, blockInputPeak, history)
+                            : processBody (block, dry, engine, switches, blockInputPeak, history);
 }
 
 DUNE_WIDE_TARGET float OutputStage::processWide (juce::AudioBuffer<float>& block, const juce::AudioBuffer<float>& dry,
@@ -432,7 +432,7 @@ DUNE_INLINE_BODY float OutputStage::processBody (juce::AudioBuffer<float>& block
 }
 
 DUNE_INLINE_BODY OutputStage::ClipGuard OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, int numSamples,
-                                                   bool focusActive) noexcept
+                                                                    bool focusActive) noexcept
 {
     float* const clipping = clipScratch.data();
 
@@ -477,7 +477,7 @@ DUNE_INLINE_BODY OutputStage::ClipGuard OutputStage::markClipGuard (const float*
 }
 
 DUNE_INLINE_BODY void OutputStage::applySteadyMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
-                                     int bufferedSamples, bool focusActive) noexcept
+                                                      int bufferedSamples, bool focusActive) noexcept
 {
     const float makeup = autoGainMakeup.getCurrentValue();
     if (! focusActive && makeup == 1.0f)
@@ -502,7 +502,7 @@ DUNE_INLINE_BODY void OutputStage::applySteadyMakeup (float* const* out, int num
 }
 
 DUNE_INLINE_BODY void OutputStage::applyRampingMakeup (float* const* out, int numChannels, int numSamples, const float* duckGains,
-                                      int bufferedSamples, bool focusActive) noexcept
+                                                       int bufferedSamples, bool focusActive) noexcept
 {
     const auto guard = markClipGuard (duckGains, bufferedSamples, numSamples, focusActive);
     float* const makeupValues = makeupScratch.data();
@@ -519,7 +519,7 @@ DUNE_INLINE_BODY void OutputStage::applyRampingMakeup (float* const* out, int nu
 }
 
 DUNE_INLINE_BODY const float* OutputStage::mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
-                               const EngineOutputs& engine) noexcept
+                                                const EngineOutputs& engine) noexcept
 {
     const float* duckGains = engine.duckGains;
     const float* trimGains = engine.trimGains;
@@ -621,7 +621,7 @@ DUNE_INLINE_BODY double OutputStage::measureInput (const float* const* dry, int 
 }
 
 DUNE_INLINE_BODY float OutputStage::measure (const float* const* out, int numChannels, int length, double weightedInput,
-                            LevelHistory* history, const float* shownGain) noexcept
+                                             LevelHistory* history, const float* shownGain) noexcept
 {
     // The one-pole smoother over the chunk as one weighted sum:
     // ms(n) = (1 − α)^n ms(0) + α Σ (1 − α)^(n − 1 − i) p(i).

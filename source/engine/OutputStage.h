@@ -86,7 +86,7 @@ public:
     }
 
     /** Whether the sweeps run their wide build (see WideVectors.h): on wherever the CPU has it. */
-    void setWideVectors (bool on) noexcept { wideVectors = on && cpuHasWideVectors(); }
+    void setWideVectors (bool on) noexcept { vectors.allow (on); }
 
 private:
     // takeInput() and process() in the build the CPU runs: each body is compiled into both.
@@ -126,7 +126,7 @@ private:
     float measure (const float* const* out, int numChannels, int length, double weightedInput,
                    LevelHistory* history, const float* shownGain) noexcept;
 
-    bool wideVectors = cpuHasWideVectors();
+    WideVectorChoice vectors;
     double sampleRate = 44100.0;
     juce::SmoothedValue<float> bypassMix, deltaMix, autoGainMakeup;
     float inputPeakHold = 0.0f;

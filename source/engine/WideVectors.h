@@ -29,4 +29,16 @@ inline bool cpuHasWideVectors() noexcept
     return false;
 #endif
 }
+
+/** Which build a part of the audio path runs: the wide one wherever the CPU has it, unless
+    turned off (to run the baseline build, as a CPU without AVX2 does). */
+class WideVectorChoice
+{
+public:
+    void allow (bool on) noexcept { wide = on && cpuHasWideVectors(); }
+    bool isWide() const noexcept  { return wide; }
+
+private:
+    bool wide = cpuHasWideVectors();
+};
 } // namespace dune

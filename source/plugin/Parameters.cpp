@@ -182,5 +182,4 @@ ParamSnapshot readParamSnapshot (const ParamPointers& p) noexcept
     s.invert      = load (p.invert, 0.0f) >= 0.5f;
     return s;
 }
-
 } // namespace dune
