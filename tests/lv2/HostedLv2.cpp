@@ -80,6 +80,32 @@ juce::String duneLv2Uri()
     return DUNE_LV2_URI;
 }
 
+juce::File installedBundleHidingTheBuild()
+{
+    const auto declaration = "<" + duneLv2Uri() + ">";
+    const auto folders = lv2Format().getDefaultLocationsToSearch();
+
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+        for (const auto& bundle : folders[i].findChildFiles (juce::File::findDirectories, false, "*.lv2"))
+        {
+            std::error_code error;
+            const bool isTheBuild = std::filesystem::equivalent (bundle.getFullPathName().toStdString(),
+                                                                 builtLv2Bundle().getFullPathName().toStdString(), error);
+            if (! isTheBuild && bundle.getChildFile ("manifest.ttl").loadFileAsString().contains (declaration))
+                return bundle;
+        }
+
+    return {};
+}
+
+void HostedLv2Test::SetUp()
+{
+    const auto hiding = installedBundleHidingTheBuild();
+    if (hiding != juce::File())
+        GTEST_SKIP() << "an installed " << hiding.getFullPathName() << " hides " << builtLv2Bundle().getFullPathName()
+                     << " from JUCE's LV2 host; remove it to run this test";
+}
+
 std::unique_ptr<juce::PluginDescription> describeBuiltDuneLv2()
 {
     juce::OwnedArray<juce::PluginDescription> types;
@@ -111,14 +137,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuiltDuneLv2 (double sampleRate, 
         return nullptr;
     }
 
-    // JUCE's LV2 host reads the standard LV2 folders before ours, and the first bundle found for
-    // a URI wins: an installed Dune.lv2 would be tested in place of this one.
+    // Whatever lilv chose for the URI is what runs: make sure it is the bundle under test.
     const auto binary = loadedDuneLv2Binary();
     if (! isInside (binary, builtLv2Bundle()))
     {
         ADD_FAILURE() << "Dune was loaded from " << binary.getFullPathName() << ", not from "
-                      << builtLv2Bundle().getFullPathName() << ": an installed Dune.lv2 in a standard LV2 folder "
-                      << "(/usr/lib/lv2, /usr/local/lib/lv2) hides the one under test; remove it to run this suite";
+                      << builtLv2Bundle().getFullPathName();
         return nullptr;
     }
 

@@ -6,6 +6,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace dune::lv2_test
@@ -15,6 +17,18 @@ juce::File builtLv2Bundle();
 
 /** The plug-in's LV2 URI, as the build gives it. */
 juce::String duneLv2Uri();
+
+/** A bundle other than the built one that declares Dune's URI in a folder JUCE's LV2 host always
+    reads (none on a clean machine). Those folders come before any a test names, and lilv merges
+    both bundles' descriptions, so such a copy decides which binary JUCE hosts. */
+juce::File installedBundleHidingTheBuild();
+
+/** The base of every test that hosts the built bundle through JUCE: where an installed Dune.lv2
+    would be hosted in its place, the test skips and names it, rather than test the wrong binary. */
+struct HostedLv2Test : ::testing::Test
+{
+    void SetUp() override;
+};
 
 /** The plug-in description JUCE's LV2 scanner reads for the built bundle (null, with a test
     failure, if the bundle does not describe Dune). */

@@ -24,7 +24,7 @@ struct GridCase
     bool positionOnlyAtStart;
 };
 
-class Lv2Duck : public ::testing::TestWithParam<GridCase> {};
+class Lv2Duck : public HostedLv2Test, public ::testing::WithParamInterface<GridCase> {};
 
 TEST_P (Lv2Duck, dipsOncePerBeatOnTheHostsGrid)
 {
@@ -57,9 +57,12 @@ INSTANTIATE_TEST_SUITE_P (Cases, Lv2Duck, ::testing::Values (
     GridCase { "At120PositionOnlyAtStart",  120.0, 512, true },
     GridCase { "At97PositionOnlyAtStart",    97.0, 333, true }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// Hosted through JUCE: see HostedLv2Test.
+struct Lv2Midi : HostedLv2Test {};
 } // namespace
 
-TEST (Lv2Midi, noteOnsThroughTheAtomInputFireTheDuckInMidiMode)
+TEST_F (Lv2Midi, noteOnsThroughTheAtomInputFireTheDuckInMidiMode)
 {
     auto plugin = loadBuiltDuneLv2 (sampleRate, 256);
     ASSERT_NE (plugin, nullptr);

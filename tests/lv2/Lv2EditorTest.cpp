@@ -21,9 +21,12 @@ void pumpUntil (Condition&& condition)
     for (int i = 0; i < 100 && ! condition(); ++i)
         testsupport::pumpMessages (20);
 }
+
+// Hosted through JUCE: see HostedLv2Test.
+struct Lv2Editor : HostedLv2Test {};
 } // namespace
 
-TEST (Lv2Editor, dunesEditorOpensAnswersAClickAndClosesWhileAudioRuns)
+TEST_F (Lv2Editor, dunesEditorOpensAnswersAClickAndClosesWhileAudioRuns)
 {
     testsupport::installQuietXErrorHandler();
     auto plugin = loadBuiltDuneLv2 (sampleRate, blockSize);

@@ -78,9 +78,14 @@ std::vector<juce::String> programNames (juce::AudioPluginInstance& plugin)
     std::sort (names.begin(), names.end());
     return names;
 }
+
+// Hosted through JUCE: see HostedLv2Test.
+struct Lv2Identity : HostedLv2Test {};
+struct Lv2Parameters : HostedLv2Test {};
+struct Lv2Programs : HostedLv2Test {};
 } // namespace
 
-TEST (Lv2Identity, scannerFindsDuneByQuillbourneUnderItsFixedUri)
+TEST_F (Lv2Identity, scannerFindsDuneByQuillbourneUnderItsFixedUri)
 {
     const auto description = describeBuiltDuneLv2();
     ASSERT_NE (description, nullptr);
@@ -98,7 +103,7 @@ TEST (Lv2Identity, scannerFindsDuneByQuillbourneUnderItsFixedUri)
     EXPECT_TRUE (manifest.contains ("<https://quillbourne.com/plugins/dune>\n\ta lv2:Plugin")) << manifest;
 }
 
-TEST (Lv2Identity, acceptsMidiProducesNoneAndHasNoLatency)
+TEST_F (Lv2Identity, acceptsMidiProducesNoneAndHasNoLatency)
 {
     auto plugin = loadBuiltDuneLv2();
     ASSERT_NE (plugin, nullptr);
@@ -106,7 +111,7 @@ TEST (Lv2Identity, acceptsMidiProducesNoneAndHasNoLatency)
     dune::host_test::expectStereoEffectTakingMidiWithoutLatency (*plugin);
 }
 
-TEST (Lv2Parameters, theSixteenWithTheVst3sNamesDefaultsAndTexts)
+TEST_F (Lv2Parameters, theSixteenWithTheVst3sNamesDefaultsAndTexts)
 {
     auto lv2 = loadBuiltDuneLv2();
     auto vst3 = dune::host_test::loadBuiltDune();
@@ -165,7 +170,7 @@ TEST (Lv2Parameters, theSixteenWithTheVst3sNamesDefaultsAndTexts)
     EXPECT_EQ (lv2->getParameters().size(), 17);
 }
 
-TEST (Lv2Programs, theTenFactoryPresetsAndOneAppliesInsideThePlugin)
+TEST_F (Lv2Programs, theTenFactoryPresetsAndOneAppliesInsideThePlugin)
 {
     auto lv2 = loadBuiltDuneLv2();
     auto vst3 = dune::host_test::loadBuiltDune();

@@ -44,6 +44,9 @@ const Change changes[] = {
     { "amount", 0.3f, false }, { "length", 4.0f, true }, { "focus", 0.0f, false }, { "autoGain", 0.0f, true },
     { "delta", 0.0f, true }, { "invert", 0.0f, true }, { "bypass", 0.0f, true }, { "triggerMode", 0.0f, true },
 };
+
+// Hosted through JUCE: see HostedLv2Test.
+struct Lv2HostedRealtime : HostedLv2Test {};
 } // namespace
 
 TEST (RawLv2Realtime, theRunNeverAllocates)
@@ -132,7 +135,7 @@ TEST (RawLv2Realtime, theCounterSeesAllocationsInsideTheModule)
     EXPECT_GT (thread_allocations::Window::recordedEventsFrom ("libDune.so"), 0);
 }
 
-TEST (Lv2HostedRealtime, processingThroughJucesLv2HostNeverAllocates)
+TEST_F (Lv2HostedRealtime, processingThroughJucesLv2HostNeverAllocates)
 {
     if (! thread_allocations::isActive())
         GTEST_SKIP() << "the allocation counter is not in effect (sanitizer or valgrind owns the allocator)";

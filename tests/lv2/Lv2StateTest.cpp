@@ -52,9 +52,14 @@ double largestGainChangeAfterFade (const juce::AudioBuffer<float>& input, const 
 
     return largest;
 }
+
+// Hosted through JUCE: see HostedLv2Test.
+struct Lv2State : HostedLv2Test {};
+struct Lv2Bypass : HostedLv2Test {};
+struct Lv2BadInput : HostedLv2Test {};
 } // namespace
 
-TEST (Lv2State, aVst3StateOpensInTheLv2WithEveryValueBypassIncluded)
+TEST_F (Lv2State, aVst3StateOpensInTheLv2WithEveryValueBypassIncluded)
 {
     auto vst3 = loadBuiltDune (sampleRate, 512);
     auto lv2 = loadBuiltDuneLv2 (sampleRate, 512);
@@ -92,7 +97,7 @@ TEST (Lv2State, aVst3StateOpensInTheLv2WithEveryValueBypassIncluded)
     EXPECT_EQ (savedLv2Value (*lv2, "bypass"), 1.0);
 }
 
-TEST (Lv2State, whatTheHostSavesRestoresExactlyInAFreshInstance)
+TEST_F (Lv2State, whatTheHostSavesRestoresExactlyInAFreshInstance)
 {
     auto original = loadBuiltDuneLv2 (sampleRate, 512);
     ASSERT_NE (original, nullptr);
@@ -131,7 +136,7 @@ TEST (Lv2State, whatTheHostSavesRestoresExactlyInAFreshInstance)
             ASSERT_EQ (first.getSample (channel, i), second.getSample (channel, i)) << "channel " << channel << ", sample " << i;
 }
 
-TEST (Lv2Bypass, theUsersBypassStaysSetWhileTheHostRuns)
+TEST_F (Lv2Bypass, theUsersBypassStaysSetWhileTheHostRuns)
 {
     auto plugin = loadBuiltDuneLv2 (sampleRate, 512);
     ASSERT_NE (plugin, nullptr);
@@ -145,7 +150,7 @@ TEST (Lv2Bypass, theUsersBypassStaysSetWhileTheHostRuns)
     EXPECT_EQ (savedLv2Value (*plugin, "bypass"), 1.0);
 }
 
-TEST (Lv2Bypass, theHostsEnabledSwitchReachesTheBypassWhenItChanges)
+TEST_F (Lv2Bypass, theHostsEnabledSwitchReachesTheBypassWhenItChanges)
 {
     auto plugin = loadBuiltDuneLv2 (sampleRate, 512);
     ASSERT_NE (plugin, nullptr);
@@ -176,7 +181,7 @@ TEST (Lv2Bypass, theHostsEnabledSwitchReachesTheBypassWhenItChanges)
     plugin->releaseResources();
 }
 
-TEST (Lv2BadInput, nonFiniteSamplesNeverReachTheOutput)
+TEST_F (Lv2BadInput, nonFiniteSamplesNeverReachTheOutput)
 {
     auto plugin = loadBuiltDuneLv2 (sampleRate, 256);
     ASSERT_NE (plugin, nullptr);
