@@ -427,10 +427,14 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
         }
     }
 
-    amountSmoother = amountRamp;
-    mixSmoother = mixRamp;
-    trimSmoother = trimRamp;
-    focusSmoother = focusRamp;
+    if constexpr (! steadyParameters) // steady chunks read only the targets
+    {
+        amountSmoother = amountRamp;
+        mixSmoother = mixRamp;
+        trimSmoother = trimRamp;
+        focusSmoother = focusRamp;
+    }
+
     lastDuckGain = lastGain;
     crossfadeStart = fadeStart;
     crossfadeRemaining = fadeRemaining;
@@ -505,12 +509,12 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
         settings = deriveCycleSettings (bpm);
         settingsParams = params;
         settingsValid = true;
+        plan.shapeChanged = shape.build (settings.attack, settings.hold, settings.curve, settings.minimumAttack);
     }
 
     plan.lengthBeats = settings.lengthBeats;
     plan.groove = settings.groove;
     plan.offsetMs = settings.offsetMs;
-    plan.shapeChanged = shape.build (settings.attack, settings.hold, settings.curve, settings.minimumAttack);
 
     // 6. Focus and the Auto-Gain statistics, which follow the low-band share while Focus is on
     const bool focusWasOn = focusActive;

@@ -236,6 +236,7 @@ void OutputStage::reset (double newSampleRate, int maximumBlock, bool bypassOn, 
     clipGuardRemaining = 0;
     clipGuardLength = std::max (1, (int) std::floor (0.01 * sampleRate));
     signalHoldRemaining = 0;
+    signalHoldLength = (int) std::floor (1.5 * sampleRate);
     inputMeanSquare = outputMeanSquare = 0.0;
 
     const int chunk = std::max (1, maximumBlock);
@@ -340,7 +341,7 @@ DUNE_INLINE_BODY OutputStage::InputLevels OutputStage::takeInputBody (const juce
 void OutputStage::updateSignalHold (float blockInputPeak, int numSamples) noexcept
 {
     if (blockInputPeak > 0.00001f)
-        signalHoldRemaining = (int) std::floor (1.5 * sampleRate);
+        signalHoldRemaining = signalHoldLength;
     else
         signalHoldRemaining = std::max (0, signalHoldRemaining - numSamples);
 }
@@ -390,28 +391,34 @@ DUNE_INLINE_BODY float OutputStage::processBody (juce::AudioBuffer<float>& block
     const bool inputTaken = takenFrames == numSamples;
     takenFrames = 0;
 
-    for (int start = 0; start < numSamples; start += chunkLength)
+    if (numSamples <= chunkLength && numChannels <= maximumChannels)
     {
-        const int length = std::min (chunkLength, numSamples - start);
-
-        EngineOutputs chunkGains = engine;
-        chunkGains.duckGains = engine.duckGains != nullptr ? engine.duckGains + std::min (start, engine.numGains) : nullptr;
-        chunkGains.trimGains = engine.trimGains != nullptr ? engine.trimGains + std::min (start, engine.numGains) : nullptr;
-        chunkGains.numGains = std::max (0, engine.numGains - start);
-
-        float* chunkOut[64];
-        const float* chunkDry[64];
-        const int channels = std::min (numChannels, 64);
-        for (int ch = 0; ch < channels; ++ch)
+        // The usual block, no longer than the prepared size: one chunk, straight on the buffers.
+        outputPeak = processChunk (out, dryData, numChannels, dryChannels, numSamples, engine, inputTaken, history);
+    }
+    else
+    {
+        for (int start = 0; start < numSamples; start += chunkLength)
         {
-            chunkOut[ch] = out[ch] + start;
-            chunkDry[ch] = ch < dryChannels ? dryData[ch] + start : nullptr;
-        }
+            const int length = std::min (chunkLength, numSamples - start);
 
-        const float* shownGain = mix (chunkOut, chunkDry, channels, std::min (dryChannels, channels), length, chunkGains);
-        const double weightedInput = inputTaken ? takenWeightedInput
-                                                : measureInput (chunkDry, std::min (dryChannels, channels), length);
-        outputPeak = std::max (outputPeak, measure (chunkOut, channels, length, weightedInput, history, shownGain));
+            EngineOutputs chunkGains = engine;
+            chunkGains.duckGains = engine.duckGains != nullptr ? engine.duckGains + std::min (start, engine.numGains) : nullptr;
+            chunkGains.trimGains = engine.trimGains != nullptr ? engine.trimGains + std::min (start, engine.numGains) : nullptr;
+            chunkGains.numGains = std::max (0, engine.numGains - start);
+
+            float* chunkOut[maximumChannels];
+            const float* chunkDry[maximumChannels];
+            const int channels = std::min (numChannels, maximumChannels);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                chunkOut[ch] = out[ch] + start;
+                chunkDry[ch] = ch < dryChannels ? dryData[ch] + start : nullptr;
+            }
+
+            outputPeak = std::max (outputPeak, processChunk (chunkOut, chunkDry, channels, std::min (dryChannels, channels),
+                                                             length, chunkGains, inputTaken, history));
+        }
     }
 
     if (numSamples != peakHoldDecayLength)
@@ -429,6 +436,15 @@ DUNE_INLINE_BODY float OutputStage::processBody (juce::AudioBuffer<float>& block
         outputMeanSquare = 0.0;
 
     return outputPeak;
+}
+
+DUNE_INLINE_BODY float OutputStage::processChunk (float* const* out, const float* const* dry, int numChannels, int dryChannels,
+                                                  int length, const EngineOutputs& engine, bool inputTaken,
+                                                  LevelHistory* history) noexcept
+{
+    const float* shownGain = mix (out, dry, numChannels, dryChannels, length, engine);
+    const double weightedInput = inputTaken ? takenWeightedInput : measureInput (dry, dryChannels, length);
+    return measure (out, numChannels, length, weightedInput, history, shownGain);
 }
 
 DUNE_INLINE_BODY OutputStage::ClipGuard OutputStage::markClipGuard (const float* duckGains, int bufferedSamples, int numSamples,

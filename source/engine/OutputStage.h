@@ -98,6 +98,13 @@ private:
                                         const EngineOutputs& engine, const OutputSwitches& switches,
                                         float blockInputPeak, LevelHistory* history) noexcept;
 
+    /** The stage processes at most this many channels. */
+    static constexpr int maximumChannels = 64;
+
+    /** mix() and measure() for a chunk no longer than the prepared block; returns its output peak. */
+    float processChunk (float* const* out, const float* const* dry, int numChannels, int dryChannels, int length,
+                        const EngineOutputs& engine, bool inputTaken, LevelHistory* history) noexcept;
+
     /** Makeup, clipper, Delta and Bypass, sample by sample; returns the gain the history shows
         for each sample. */
     const float* mix (float* const* out, const float* const* dry, int numChannels, int dryChannels, int numSamples,
@@ -141,6 +148,7 @@ private:
     int takenFrames = 0;
     double takenWeightedInput = 0.0;
     int signalHoldRemaining = 0;
+    int signalHoldLength = 66150; // 1.5 s
 
     // decayPowers[j] = (1 − α)^(M − j) for the 300 ms smoothing, j = 0 … M (M = chunk length):
     // a whole chunk of the one-pole smoother becomes one weighted sum.

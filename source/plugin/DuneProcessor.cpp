@@ -11,6 +11,9 @@ namespace dune
 {
 namespace
 {
+    /** What a block without a host position plays by: stopped, at the default tempo. */
+    const juce::AudioPlayHead::PositionInfo noHostPosition;
+
     TransportState transportFrom (const juce::AudioPlayHead::PositionInfo& position) noexcept
     {
         TransportState state;
@@ -104,10 +107,10 @@ void DuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
         for (int ch = getTotalNumInputChannels(); ch < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++ch)
             buffer.clear (ch, 0, numSamples);
 
-    juce::AudioPlayHead::PositionInfo position;
-    if (auto* head = getPlayHead())
-        if (auto hostPosition = head->getPosition())
-            position = *hostPosition;
+    // Read in place: the position is large, and most blocks need no copy of it.
+    auto* head = getPlayHead();
+    const auto hostPosition = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    const auto& position = hostPosition.hasValue() ? *hostPosition : noHostPosition;
 
     const int limit = std::max (1, preparedMaxBlock);
 
