@@ -60,6 +60,8 @@ int main (int argc, char** argv)
         "<PARAMETERS stateVersion=\"0\" selectedPreset=\"42\" uiScale=\"nan\" grResponseMs=\"10\"/>",
         "<PARAMETERS selectedPreset=\"-3\" uiScale=\"5\"><PARAM id=\"amount\" value=\"inf\"/>"
         "<PARAM id=\"length\" value=\"-7\"/></PARAMETERS>",
+        "<PARAMETERS uiScale=\"1e99988079071\"><PARAM id=\"focus\" value=\"0.449e99988079071\"/>"
+        "<PARAM id=\"mix\" value=\"5e-99988079071\"/></PARAMETERS>",
     };
 
     int index = 0;

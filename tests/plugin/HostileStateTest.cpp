@@ -252,6 +252,31 @@ TEST_F (HostileState, ThousandsOfDigitsGiveASettingInRange)
     EXPECT_TRUE (target.getUiScale() == 2.0f || target.getUiScale() == 1.0f) << target.getUiScale();
 }
 
+TEST_F (HostileState, ExponentsTooLongForAnIntReadAsInfinityOrZero)
+{
+    // Eleven exponent digits: the number parser must neither overflow nor wrap the exponent
+    // round to a small one. Infinity is not finite, so it gives the default; zero is clamped.
+    restoreState (target, editedState ([] (juce::XmlElement& xml)
+    {
+        xml.setAttribute ("uiScale", "1e99988079071");
+        xml.setAttribute ("grResponseMs", "3e-99988079071");
+
+        for (auto* child : xml.getChildIterator())
+        {
+            if (child->getStringAttribute ("id") == "focus")
+                child->setAttribute ("value", "0.449e99988079071");
+            if (child->getStringAttribute ("id") == "mix")
+                child->setAttribute ("value", "5e-99988079071");
+        }
+    }));
+
+    expectSane();
+    EXPECT_EQ (target.getUiScale(), 1.0f);
+    EXPECT_EQ (target.getGrResponseMs(), 100.0f);
+    EXPECT_EQ (target.parameterTree.getRawParameterValue ("focus")->load(), 0.0f);
+    EXPECT_EQ (target.parameterTree.getRawParameterValue ("mix")->load(), 0.0f);
+}
+
 TEST_F (HostileState, UnknownChildrenAndAttributesAreCarriedButDoNoHarm)
 {
     restoreState (target, editedState ([] (juce::XmlElement& xml)
