@@ -163,14 +163,21 @@ void BM_ProcessBlock_FocusAutoGainBlock (benchmark::State& state)
 }
 
 // The same two slots in the SSE2 build, which a CPU without AVX2 and FMA runs.
+RunOptions sse2Build()
+{
+    RunOptions options;
+    options.wideBuild = false;
+    return options;
+}
+
 void BM_ProcessBlock_DefaultsSse2 (benchmark::State& state)
 {
-    runProcessBlock (state, [] (auto&) {}, {}, { defaultBlockSize, false, 0.4f, false });
+    runProcessBlock (state, [] (auto&) {}, {}, sse2Build());
 }
 
 void BM_ProcessBlock_FocusAutoGainSse2 (benchmark::State& state)
 {
-    runProcessBlock (state, focusAndAutoGain, {}, { defaultBlockSize, false, 0.4f, false });
+    runProcessBlock (state, focusAndAutoGain, {}, sse2Build());
 }
 
 void BM_ProcessBlock_DeltaBypassCrossFading (benchmark::State& state)

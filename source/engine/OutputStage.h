@@ -148,7 +148,7 @@ private:
     int takenFrames = 0;
     double takenWeightedInput = 0.0;
     int signalHoldRemaining = 0;
-    int signalHoldLength = 66150; // 1.5 s
+    int signalHoldLength = 66150; // 1.5 s at the default rate; reset() sets it for the real one
 
     // decayPowers[j] = (1 − α)^(M − j) for the 300 ms smoothing, j = 0 … M (M = chunk length):
     // a whole chunk of the one-pole smoother becomes one weighted sum.

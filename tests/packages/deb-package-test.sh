@@ -79,14 +79,11 @@ if [[ -d "$lv2" ]]; then
     check "lilv finds one plug-in in the packaged Dune.lv2" test "$(wc -l <<<"$uris")" -eq 1
     check "lv2info describes it as Dune" grep -q 'Name: *Dune' <<<"$(LV2_PATH="$root/usr/lib/lv2" lv2info "$uris")"
     check "an LV2 host-level suite is given for the packaged Dune.lv2" test -n "$lv2_host_tests"
-    # JUCE's LV2 host reads the system's LV2 folders first: a Dune installed there would be hosted
-    # in place of the packaged one, and the suite skips every case (see tests/lv2/HostedLv2.h).
-    what="the LV2 host-level suite through the packaged bundle"
-    installed=$(ls -d /usr/lib/lv2/Dune.lv2 /usr/local/lib/lv2/Dune.lv2 2>/dev/null | head -n 1 || true)
-    if [[ -n "$installed" ]]; then
-        skip "$what" "an installed $installed hides the packaged bundle from JUCE's LV2 host"
-    elif [[ -n "$lv2_host_tests" ]]; then
-        check "$what" gtest_passes env HOME="$work" DUNE_LV2_BUNDLE="$lv2" "$lv2_host_tests" --gtest_brief=1
+    # JUCE's LV2 host reads the system's LV2 folders first: where a Dune installed there would be
+    # hosted in place of the packaged one, the suite skips its cases and says so (tests/lv2/HostedLv2.h).
+    if [[ -n "$lv2_host_tests" ]]; then
+        gtest_check "the LV2 host-level suite through the packaged bundle" \
+            env HOME="$work" DUNE_LV2_BUNDLE="$lv2" "$lv2_host_tests" --gtest_brief=1
     fi
 fi
 
