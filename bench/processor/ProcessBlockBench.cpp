@@ -92,9 +92,8 @@ void runProcessBlock (benchmark::State& state,
     state.SetItemsProcessed (state.iterations() * blockSize); // stereo frames
 }
 
-void BM_GainBaseline (benchmark::State& state)
+void gainBaseline (benchmark::State& state, int blockSize)
 {
-    const int blockSize = defaultBlockSize;
     juce::AudioBuffer<float> buffer (2, blockSize);
     const auto signal = makeSignal (blockSize);
     for (auto _ : state)
@@ -106,6 +105,18 @@ void BM_GainBaseline (benchmark::State& state)
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     state.SetItemsProcessed (state.iterations() * blockSize);
+}
+
+void BM_GainBaseline (benchmark::State& state)
+{
+    gainBaseline (state, defaultBlockSize);
+}
+
+// The floor's own per-block overhead (the refill and the loops' set-up), in the block size the
+// argument gives: the least any processing pays for small blocks.
+void BM_GainBaselineBlock (benchmark::State& state)
+{
+    gainBaseline (state, (int) state.range (0));
 }
 
 void BM_ProcessBlock_Defaults (benchmark::State& state)
@@ -226,6 +237,7 @@ void BM_ShapeRebuild (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_GainBaseline);
+BENCHMARK (BM_GainBaselineBlock)->Arg (32)->Arg (4096);
 BENCHMARK (BM_ProcessBlock_Defaults);
 BENCHMARK (BM_ProcessBlock_DefaultsBlock)->Arg (32)->Arg (4096);
 BENCHMARK (BM_ProcessBlock_ShortCycle);
