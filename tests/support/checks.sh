@@ -32,39 +32,43 @@ skip() {
 not() { ! "$@"; }
 silently() { "$@" >/dev/null 2>&1; }
 
-# Reads GoogleTest's closing summary in a run's output into gtest_passed and gtest_skipped.
-gtest_summary() {
-    local output=${1//$'\r'/}
-    gtest_passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' <<<"$output" | tail -n 1)
-    gtest_skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}[.,].*$/\1/p' <<<"$output" | tail -n 1)
+# Runs a GoogleTest program, keeping its output (gtest_output), exit status (gtest_status) and
+# the counts of its closing summary (gtest_passed, gtest_skipped).
+gtest_run() {
+    gtest_status=0
+    gtest_output=$("$@" 2>&1) || gtest_status=$?
+    gtest_output=${gtest_output//$'\r'/}
+    gtest_passed=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\.$/\1/p' <<<"$gtest_output" | tail -n 1)
+    gtest_skipped=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\{0,1\}[.,].*$/\1/p' <<<"$gtest_output" | tail -n 1)
     gtest_passed=${gtest_passed:-0}
     gtest_skipped=${gtest_skipped:-0}
 }
 
-gtest_passes() {
-    local output status=0
-    output=$("$@" 2>&1) || status=$?
-    gtest_summary "$output"
-    if (( status != 0 )) || (( gtest_passed == 0 )); then
-        printf '%s\n' "$output" >&2
+# Whether the last gtest_run passed with at least one test run: says how many, or shows its output.
+gtest_verdict() {
+    if (( gtest_status != 0 )) || (( gtest_passed == 0 )); then
+        printf '%s\n' "$gtest_output" >&2
         return 1
     fi
-    echo "   $gtest_passed tests passed"
+    if (( gtest_skipped > 0 )); then
+        echo "   $gtest_passed tests passed, $gtest_skipped skipped"
+    else
+        echo "   $gtest_passed tests passed"
+    fi
+}
+
+gtest_passes() {
+    gtest_run "$@"
+    gtest_verdict
 }
 
 gtest_check() {
     local what=$1; shift
-    local output status=0
-    output=$("$@" 2>&1) || status=$?
-    gtest_summary "$output"
-    if (( status == 0 && gtest_passed == 0 && gtest_skipped > 0 )); then
-        skip "$what" "$(grep -m 1 -A 1 ': Skipped$' <<<"${output//$'\r'/}" | tail -n 1)"
-    elif (( status == 0 && gtest_passed > 0 )); then
-        check "$what" true
-        echo "   $gtest_passed tests passed, $gtest_skipped skipped"
+    gtest_run "$@"
+    if (( gtest_status == 0 && gtest_passed == 0 && gtest_skipped > 0 )); then
+        skip "$what" "$(grep -m 1 -A 1 ': Skipped$' <<<"$gtest_output" | tail -n 1)"
     else
-        printf '%s\n' "$output" >&2
-        check "$what" false
+        check "$what" gtest_verdict
     fi
 }
 
