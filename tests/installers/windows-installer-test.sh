@@ -35,6 +35,7 @@ trap finish EXIT
 source tests/support/checks.sh
 
 wine() { "$wine_dir/wine64" "$@" </dev/null 2>/dev/null; }
+wine_run=cmake/wine-run.sh  # for test programs: it starts one again when Wine fails to start it
 wait_for_wine() { "$wine_dir/wineserver" -w; }
 
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -133,12 +134,12 @@ fi
 echo "== installers: the host-level suite loads the installed copy"
 installed_module='C:\Program Files\Common Files\VST3\Dune.vst3\Contents\x86_64-win\Dune.vst3'
 check "host_tests through the installed copy" \
-    gtest_passes env DUNE_VST3_BUNDLE="$installed_module" "$wine_dir/wine64" "$host_tests" --gtest_brief=1
+    gtest_passes env DUNE_VST3_BUNDLE="$installed_module" "$wine_run" "$host_tests" --gtest_brief=1
 # The same suite pointed at a copy that is not there must fail: the passing run loaded the
 # installed copy, not the one in the build folder.
 check "host_tests fails without the installed copy" \
     not silently env DUNE_VST3_BUNDLE='C:\Program Files\Common Files\VST3\Missing.vst3\Contents\x86_64-win\Missing.vst3' \
-        "$wine_dir/wine64" "$host_tests" --gtest_brief=1 --gtest_filter='HostedIdentity.*'
+        "$wine_run" "$host_tests" --gtest_brief=1 --gtest_filter='HostedIdentity.*'
 wait_for_wine
 
 echo "== installers: the registered quiet uninstall"
