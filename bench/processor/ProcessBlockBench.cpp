@@ -173,7 +173,7 @@ void BM_ProcessBlock_FocusAutoGainBlock (benchmark::State& state)
     runProcessBlock (state, focusAndAutoGain, {}, { (int) state.range (0) });
 }
 
-// The same two slots in the SSE2 build, which a CPU without AVX2 and FMA runs.
+// The SSE2 build, which a CPU without AVX2 and FMA runs, with every other option at its default.
 RunOptions sse2Build()
 {
     RunOptions options;
@@ -181,6 +181,7 @@ RunOptions sse2Build()
     return options;
 }
 
+// The defaults and Focus with Auto-Gain again, in the SSE2 build.
 void BM_ProcessBlock_DefaultsSse2 (benchmark::State& state)
 {
     runProcessBlock (state, [] (auto&) {}, {}, sse2Build());
