@@ -45,6 +45,21 @@ const Change changes[] = {
     { "delta", 0.0f, true }, { "invert", 0.0f, true }, { "bypass", 0.0f, true }, { "triggerMode", 0.0f, true },
 };
 
+/** A position with Ardour's keys (no song position in beats), somewhere in bar `bar`. */
+TimePosition ardourLikePosition (int bar, float bpm)
+{
+    TimePosition position;
+    position.frame = bar * 1920;
+    position.speed = 1.0f;
+    position.bar = bar;
+    position.barBeat = 1.5f;
+    position.beatUnit = 4;
+    position.beatsPerBar = 4.0f;
+    position.beatsPerMinute = bpm;
+    position.ardourScale = 1.0;
+    return position;
+}
+
 // Hosted through JUCE: see HostedLv2Test.
 struct Lv2HostedRealtime : HostedLv2Test {};
 } // namespace
@@ -63,6 +78,8 @@ TEST (RawLv2Realtime, theRunNeverAllocates)
     // Map every URI the runs will use before the processing thread starts.
     for (const auto& change : changes)
         host.addParameterChange (0, change.identifier, change.plain, change.integer);
+
+    host.addTimePosition (EventPort::time, 0, ardourLikePosition (0, 128.0f));
 
     std::vector<float> left (4096), right (4096);
     host.run (left.data(), right.data(), 64);
@@ -87,6 +104,14 @@ TEST (RawLv2Realtime, theRunNeverAllocates)
                 host.addNoteOn (0, 60);
                 host.addNoteOn (length - 1, 64);
             }
+
+            // Positions as Ardour writes them to the time port: at the start of most runs, and
+            // now and then a tempo change or a locate inside the run, which splits it there.
+            if (run % 4 != 3)
+                host.addTimePosition (EventPort::time, 0, ardourLikePosition (run, 128.0f));
+
+            if (run % 5 == 2)
+                host.addTimePosition (EventPort::time, length / 3, ardourLikePosition (run + 1000, 97.0f));
 
             if (run % 50 == 25)
                 enabled = enabled > 0.5f ? 0.0f : 1.0f;

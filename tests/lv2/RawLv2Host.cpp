@@ -4,6 +4,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/time/time.h>
 
 #include <dlfcn.h>
 
@@ -13,9 +14,10 @@ namespace dune::lv2_test
 {
 namespace
 {
-    // JUCE's LV2 client numbers the ports: audio inputs, audio outputs, then these.
+    // JUCE's LV2 client numbers the ports: audio inputs, audio outputs, then these, with the
+    // time port appended after the ports of the first release.
     enum Port : uint32_t { audioInLeft, audioInRight, audioOutLeft, audioOutRight,
-                           eventsIn, eventsOut, latency, freeWheeling, enabled };
+                           eventsIn, eventsOut, latency, freeWheeling, enabled, timeIn };
 } // namespace
 
 RawLv2Host::RawLv2Host (double sampleRate, int announcedMaxBlockLength)
@@ -66,9 +68,11 @@ RawLv2Host::RawLv2Host (double sampleRate, int announcedMaxBlockLength)
         return;
     }
 
-    lv2_atom_forge_init (&forge, &mapFeatureData);
+    lv2_atom_forge_init (&controlEvents.forge, &mapFeatureData);
+    lv2_atom_forge_init (&timeEvents.forge, &mapFeatureData);
     chunkType = map (LV2_ATOM__Chunk);
-    descriptor->connect_port (instance, eventsIn, inputEvents.data());
+    descriptor->connect_port (instance, eventsIn, controlEvents.buffer.data());
+    descriptor->connect_port (instance, timeIn, timeEvents.buffer.data());
     descriptor->connect_port (instance, eventsOut, outputEvents.data());
 
     for (const auto port : { latency, freeWheeling, enabled })
@@ -77,7 +81,7 @@ RawLv2Host::RawLv2Host (double sampleRate, int announcedMaxBlockLength)
     if (descriptor->activate != nullptr)
         descriptor->activate (instance);
 
-    openSequence();
+    openSequences();
 }
 
 RawLv2Host::~RawLv2Host()
@@ -111,16 +115,37 @@ void RawLv2Host::connectEnabledPort (float* value)
     descriptor->connect_port (instance, enabled, value);
 }
 
-void RawLv2Host::openSequence()
+void RawLv2Host::disconnectTimePort()
 {
-    lv2_atom_forge_set_buffer (&forge, inputEvents.data(), inputEvents.size());
+    descriptor->connect_port (instance, timeIn, nullptr);
+}
+
+void RawLv2Host::EventInput::open()
+{
+    lv2_atom_forge_set_buffer (&forge, buffer.data(), buffer.size());
     lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
     sequenceOpen = true;
+}
+
+void RawLv2Host::EventInput::close()
+{
+    if (sequenceOpen)
+    {
+        lv2_atom_forge_pop (&forge, &sequenceFrame);
+        sequenceOpen = false;
+    }
+}
+
+void RawLv2Host::openSequences()
+{
+    controlEvents.open();
+    timeEvents.open();
 }
 
 void RawLv2Host::addNoteOn (uint32_t frame, uint8_t note)
 {
     const uint8_t message[] { 0x90, note, 100 };
+    auto& forge = controlEvents.forge;
     lv2_atom_forge_frame_time (&forge, frame);
     lv2_atom_forge_atom (&forge, sizeof (message), map (LV2_MIDI__MidiEvent));
     lv2_atom_forge_write (&forge, message, sizeof (message));
@@ -128,6 +153,7 @@ void RawLv2Host::addNoteOn (uint32_t frame, uint8_t note)
 
 void RawLv2Host::addParameterChange (uint32_t frame, const char* identifier, float plainValue, bool asInteger)
 {
+    auto& forge = controlEvents.forge;
     LV2_Atom_Forge_Frame object;
     lv2_atom_forge_frame_time (&forge, frame);
     lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
@@ -143,13 +169,32 @@ void RawLv2Host::addParameterChange (uint32_t frame, const char* identifier, flo
     lv2_atom_forge_pop (&forge, &object);
 }
 
+void RawLv2Host::addTimePosition (EventPort port, uint32_t frame, const TimePosition& position)
+{
+    auto& target = port == EventPort::time ? timeEvents.forge : controlEvents.forge;
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time (&target, frame);
+    lv2_atom_forge_object (&target, &object, 0, map (LV2_TIME__Position));
+
+    const auto key = [&] (const char* uri) { lv2_atom_forge_key (&target, map (uri)); };
+
+    if (position.frame)          { key (LV2_TIME__frame);          lv2_atom_forge_long (&target, *position.frame); }
+    if (position.speed)          { key (LV2_TIME__speed);          lv2_atom_forge_float (&target, *position.speed); }
+    if (position.barBeat)        { key (LV2_TIME__barBeat);        lv2_atom_forge_float (&target, *position.barBeat); }
+    if (position.bar)            { key (LV2_TIME__bar);            lv2_atom_forge_long (&target, *position.bar); }
+    if (position.beat)           { key (LV2_TIME__beat);           lv2_atom_forge_double (&target, *position.beat); }
+    if (position.beatUnit)       { key (LV2_TIME__beatUnit);       lv2_atom_forge_int (&target, *position.beatUnit); }
+    if (position.beatsPerBar)    { key (LV2_TIME__beatsPerBar);    lv2_atom_forge_float (&target, *position.beatsPerBar); }
+    if (position.beatsPerMinute) { key (LV2_TIME__beatsPerMinute); lv2_atom_forge_float (&target, *position.beatsPerMinute); }
+    if (position.ardourScale)    { key ("http://ardour.org/lv2/time#scale"); lv2_atom_forge_double (&target, *position.ardourScale); }
+
+    lv2_atom_forge_pop (&target, &object);
+}
+
 void RawLv2Host::prepareRun (float* left, float* right)
 {
-    if (sequenceOpen)
-    {
-        lv2_atom_forge_pop (&forge, &sequenceFrame);
-        sequenceOpen = false;
-    }
+    controlEvents.close();
+    timeEvents.close();
 
     // The output port's atom says how much room there is; the plug-in writes a sequence into it.
     auto* output = reinterpret_cast<LV2_Atom*> (outputEvents.data());
@@ -169,7 +214,7 @@ void RawLv2Host::runOnly (uint32_t frames)
 
 void RawLv2Host::finishRun()
 {
-    openSequence();
+    openSequences();
 }
 
 void RawLv2Host::run (float* left, float* right, uint32_t frames)

@@ -12,11 +12,30 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace dune::lv2_test
 {
+/** A time:Position object as a host writes it; keys left empty are not written. */
+struct TimePosition
+{
+    std::optional<int64_t> frame;
+    std::optional<float> speed;
+    std::optional<int64_t> bar;
+    std::optional<float> barBeat;
+    std::optional<double> beat;
+    std::optional<int32_t> beatUnit;
+    std::optional<float> beatsPerBar;
+    std::optional<float> beatsPerMinute;
+    std::optional<double> ardourScale;  // a key of Ardour's own, which the plug-in must skip
+};
+
+/** The plug-in's two atom inputs: the control port (MIDI, parameters, positions) and the time
+    port (positions only). */
+enum class EventPort { control, time };
+
 class RawLv2Host
 {
 public:
@@ -31,9 +50,13 @@ public:
     /** Connects the lv2:enabled port to a value the host owns (unconnected until then). */
     void connectEnabledPort (float* value);
 
+    /** The time port is connected from the start, as Ardour does; this leaves it unconnected. */
+    void disconnectTimePort();
+
     /** Events for the next run only, at frames inside it. */
     void addNoteOn (uint32_t frame, uint8_t note);
     void addParameterChange (uint32_t frame, const char* identifier, float plainValue, bool asInteger);
+    void addTimePosition (EventPort port, uint32_t frame, const TimePosition& position);
 
     /** Runs the plug-in once over `frames` frames of stereo audio, in place, with the events
         added since the last run. */
@@ -60,14 +83,23 @@ private:
     int32_t maxBlockLength = 0;
     LV2_URID chunkType = 0;
 
-    // The input sequence is rebuilt for every run; the output has room for what the plug-in
-    // reports (its Turtle asks for about 9 kB).
-    std::vector<uint8_t> inputEvents = std::vector<uint8_t> (16384);
-    std::vector<uint8_t> outputEvents = std::vector<uint8_t> (65536);
-    LV2_Atom_Forge forge {};
-    LV2_Atom_Forge_Frame sequenceFrame {};
-    bool sequenceOpen = false;
+    /** An atom input whose sequence is rebuilt for every run. */
+    struct EventInput
+    {
+        std::vector<uint8_t> buffer = std::vector<uint8_t> (16384);
+        LV2_Atom_Forge forge {};
+        LV2_Atom_Forge_Frame sequenceFrame {};
+        bool sequenceOpen = false;
 
-    void openSequence();
+        void open();
+        void close();
+    };
+
+    EventInput controlEvents, timeEvents;
+
+    // The output has room for what the plug-in reports (its Turtle asks for about 9 kB).
+    std::vector<uint8_t> outputEvents = std::vector<uint8_t> (65536);
+
+    void openSequences();
 };
 } // namespace dune::lv2_test

@@ -3,6 +3,10 @@
 #   - its Turtle files validate against the LV2 schemas (sord_validate, Debian's sordi, with the
 #     schemas from lv2-dev);
 #   - dsp.ttl describes the sixteen parameters, and bounded block length is optional;
+#   - the ports of the first release keep their indices and symbols, and the time port (an atom
+#     input that supports time:Position and not MIDI, which Ardour writes its position to) comes
+#     after them;
+#   - the LV2 minor version is even and not 0 (LV2 reads anything else as a development build);
 #   - lv2info (Debian's lilv-utils), given only this bundle's folder as LV2_PATH, lists Dune
 #     with its ports and ten presets.
 # Usage: check-bundle-turtle.sh <path to Dune.lv2> <plug-in URI>
@@ -29,6 +33,32 @@ echo "$validation" | grep -q "^Found 0 errors" || { echo "$validation" | grep -A
 parameters=$(grep -c "a lv2:Parameter ;" "$bundle/dsp.ttl" || true)
 [[ "$parameters" == 16 ]] || fail "dsp.ttl describes $parameters parameters, not 16"
 
+# dsp.ttl as N-Triples, one statement a line, each port a blank node.
+triples=$(sordi "file://$bundle/dsp.ttl" 2>/dev/null) || fail "sordi could not read dsp.ttl"
+lv2="http://lv2plug.in/ns/lv2core#"
+
+# Prints "index symbol supported-event-types..." for every port, sorted by index.
+ports=$(awk -v lv2="$lv2" '
+    $2 == "<" lv2 "index>"  { split ($3, v, "\""); index_of[$1] = v[2] }
+    $2 == "<" lv2 "symbol>" { split ($3, v, "\""); symbol_of[$1] = v[2] }
+    $2 == "<http://lv2plug.in/ns/ext/atom#supports>" { supports[$1] = supports[$1] " " $3 }
+    END { for (port in index_of) print index_of[port], symbol_of[port], supports[port] }' <<<"$triples" | sort -n)
+
+port_line() { awk -v i="$1" '$1 == i' <<<"$ports"; }
+
+index=0
+for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2 in out latency freeWheeling enabled time; do
+    [[ "$(port_line "$index" | awk '{ print $2 }')" == "$symbol" ]] || fail "port $index is not \"$symbol\": $(port_line "$index")"
+    index=$((index + 1))
+done
+
+time_port=$(port_line 9)
+grep -q "time#Position" <<<"$time_port" || fail "the time port does not support time:Position: $time_port"
+grep -q "midi#MidiEvent" <<<"$time_port" && fail "the time port supports MIDI, so Ardour would treat it as a MIDI port: $time_port"
+
+minor=$(awk -v uri="<$uri>" -v key="<${lv2}minorVersion>" '$1 == uri && $2 == key { split ($3, v, "\""); print v[2] }' <<<"$triples")
+[[ "$minor" =~ ^[0-9]+$ ]] && (( minor > 0 && minor % 2 == 0 )) || fail "lv2:minorVersion is \"$minor\", not an even number above 0"
+
 info=$(LV2_PATH="$(dirname "$bundle")" lv2info "$uri" 2>&1) || fail "lv2info could not describe $uri"
 
 expect_in_info() {
@@ -41,7 +71,7 @@ expect_in_info "Optional Features:.*buf-size#boundedBlockLength"
 sed -n '/Required Features/,/Optional Features/p' <<<"$info" | grep -v "Optional Features" | grep -q boundedBlockLength \
     && fail "bounded block length is still required"
 
-for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2 in out latency freeWheeling enabled; do
+for symbol in audio_in_1 audio_in_2 audio_out_1 audio_out_2 in out latency freeWheeling enabled time; do
     expect_in_info "Symbol:[[:space:]]+$symbol$"
 done
 
@@ -57,4 +87,4 @@ if (( failures > 0 )); then
     echo "$info" | head -40
     exit 1
 fi
-echo "Dune.lv2: Turtle valid, 16 parameters, ports and 10 presets listed"
+echo "Dune.lv2: Turtle valid, 16 parameters, ports in order with the time port after them, minor version $minor, 10 presets listed"
