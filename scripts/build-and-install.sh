@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Dune (Release), installs Dune.vst3 into ~/.vst3 and renders the built-in demo
-# through the installed plug-in with the command-line host.
+# Builds Dune (Release), installs Dune.vst3 into ~/.vst3 and Dune.lv2 into ~/.lv2 (where Ardour,
+# Qtractor, Carla and other LV2 hosts look), and renders the built-in demo through the installed
+# plug-in with the command-line host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,13 +10,16 @@ scripts/install-deps.sh
 build_dir=${DUNE_BUILD_DIR:-build-release}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DDUNE_BUILD_TESTS=OFF -DDUNE_BUILD_BENCHMARKS=OFF
-cmake --build "$build_dir" --target Dune_VST3 Dune_Standalone dune-render
+cmake --build "$build_dir" --target Dune_VST3 Dune_LV2 Dune_Standalone dune-render
 
-bundle="$build_dir/Dune_artefacts/Release/VST3/Dune.vst3"
-mkdir -p "$HOME/.vst3"
-rm -rf "$HOME/.vst3/Dune.vst3"
-cp -R "$bundle" "$HOME/.vst3/"
-echo "Installed $HOME/.vst3/Dune.vst3"
+install_bundle() { # <built bundle> <user plug-in folder>
+    mkdir -p "$2"
+    rm -rf "${2:?}/$(basename "$1")"
+    cp -R "$1" "$2/"
+    echo "Installed $2/$(basename "$1")"
+}
+install_bundle "$build_dir/Dune_artefacts/Release/VST3/Dune.vst3" "$HOME/.vst3"
+install_bundle "$build_dir/Dune_artefacts/Release/LV2/Dune.lv2" "$HOME/.lv2"
 echo "Standalone: $build_dir/Dune_artefacts/Release/Standalone/Dune"
 
 # The main job: render the built-in test signal through the installed plug-in.

@@ -20,6 +20,7 @@ if [[ "${1:-}" == "--test" ]]; then
         jackd2                           # the standalone app's end-to-end test runs a JACK server
         lv2-dev sordi lilv-utils         # LV2 schemas, sord_validate and lv2info check the LV2 bundle
         lintian                          # the Debian package's checks
+        ardour                           # a real DAW: the Ardour suite renders Dune in it, headless
         fonts-liberation                 # a second sans-serif: Dune's text must not change with it
     )
 fi
