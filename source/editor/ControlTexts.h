@@ -1,35 +1,14 @@
 #pragma once
 
-// The editor's captions and hover-help texts. The hover bubble shows the tooltip of whatever
-// control lies under the pointer, and the help overlay's CONTROLS tab explains the same controls,
-// so the wording is kept in one place.
+// The hover-help texts of the editor's widgets that are not knobs or switches (those carry theirs
+// in the control table). The hover bubble shows the tooltip of whatever lies under the pointer;
+// the help overlay's CONTROLS tab explains the trigger box with the two lines below its tooltip.
 namespace dune::ControlTexts
 {
-inline constexpr const char* amountTip = "How hard it ducks. The one move that does the work - start here.";
-inline constexpr const char* lengthTip = "Duck rate, locked to tempo. 1/4 pumps every beat; 1/8 is twice as fast.";
-inline constexpr const char* curveTip = "Shape of the recovery - soft swell (left) to snappy pluck (right).";
-inline constexpr const char* grooveTip = "Nudges the dip off the grid for swing and human feel.";
-inline constexpr const char* mixTip = "Blends the duck against dry. 100% = full effect; lower to tuck it under.";
-inline constexpr const char* attackTip = "How fast it dives into the duck. Longer = a smoother dip in.";
-inline constexpr const char* holdTip = "Holds full depth before recovering - a flat-bottomed pump.";
-inline constexpr const char* focusTip = "Ducks only the lows, so the highs stay present (kick vs bass).";
-inline constexpr const char* focusFreqTip = "The Focus split point: below this ducks, above it stays.";
-inline constexpr const char* offsetTip = "Slides the dip earlier or later in time (milliseconds).";
-inline constexpr const char* outputTip = "Final level trim after the duck.";
-
-inline constexpr const char* invertTip =
-    "Invert: a sound mode, not a monitor - flip the duck into a rhythmic swell / gate. Open exactly ON the beat, "
-    "ducked off-beat; Curve shapes the swell, Hold sets how long it stays open.";
-inline constexpr const char* deltaTip =
-    "Delta: a listening monitor, not a sound mode - solo exactly what the duck is removing (dry minus wet). Use it "
-    "to tune the pump, then switch it off. Independent of the Output trim.";
-inline constexpr const char* autoGainTip =
-    "Auto-Gain: loudness-matched makeup derived from the duck shape (and the Focus band split), so A/B stays fair "
-    "without pumping artifacts.";
-inline constexpr const char* bypassTip = "Bypass: click-free true bypass (10 ms crossfade to the dry signal).";
-
 inline constexpr const char* triggerTip =
     "Trigger source: Host Sync follows the transport; MIDI ducks on each note-on.";
+inline constexpr const char* hostSyncHelp = "ducks on your project's grid. No routing - the default.";
+inline constexpr const char* midiHelp = "each incoming note-on retriggers one duck; route MIDI in your host.";
 inline constexpr const char* inputMeterTip =
     "Input level: solid bar = RMS loudness, bright cap = peak, line = recent peak (dB values below). Red = clipped "
     "- click to clear.";

@@ -15,6 +15,10 @@ namespace dune
 {
 namespace Palette = embervault::gui::Palette;
 
+// The refresh copies the engine's level history into the display column for column.
+static_assert (embervault::gui::visualiserHistorySize == HistorySnapshot::numColumns,
+               "the display shows exactly the columns the engine records");
+
 namespace
 {
 constexpr int knobFilmStripFrames = 128;
@@ -239,7 +243,7 @@ void DuneEditor::buildControls()
 
         control.component().setComponentID (row.parameterId);
 
-        if (row.region == ControlRegion::advancedPanel)
+        if (row.panel() == ControlPanel::advanced)
             scaledContent.addChildComponent (control.component());
         else
             scaledContent.addAndMakeVisible (control.component());
@@ -512,7 +516,7 @@ void DuneEditor::layoutContent (juce::Rectangle<int> area)
     statusChip.setBounds (layout.statusChip);
 
     for (const auto& control : controls)
-        if (control.row.region != ControlRegion::advancedPanel || layout.hasAdvancedPanel)
+        if (control.row.panel() != ControlPanel::advanced || layout.hasAdvancedPanel)
             control.component().setBounds (layout.boundsFor (control.row));
 
     if (layout.hasAdvancedPanel)
@@ -532,7 +536,7 @@ void DuneEditor::toggleAdvanced()
     frame.repaint();
 
     for (const auto& control : controls)
-        if (control.row.region == ControlRegion::advancedPanel)
+        if (control.row.panel() == ControlPanel::advanced)
             control.component().setVisible (advancedOpen);
 
     for (auto* child : std::initializer_list<juce::Component*> { &envelopeTitle, &focusTitle, &outputTitle,

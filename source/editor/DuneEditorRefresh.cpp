@@ -35,8 +35,8 @@ refresh::Published DuneEditor::readPublished()
 {
     refresh::Published now;
     now.params = readParamSnapshot (params);
-    now.bypass = readSwitch (params.bypass);
-    now.delta = readSwitch (params.delta);
+    now.bypass = readSwitch (params[Param::bypass]);
+    now.delta = readSwitch (params[Param::delta]);
     now.engine = processor.getEngineSnapshot();
     now.present = processor.isSignalPresent();
     now.inputPeak = processor.getInputPeak();

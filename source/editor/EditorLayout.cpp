@@ -6,6 +6,29 @@ namespace dune
 {
 namespace
 {
+std::size_t regionIndex (ControlRegion region) noexcept
+{
+    return static_cast<std::size_t> (region);
+}
+
+/** `count` cells side by side in `area`, each as wide as an equal share (the last one takes what
+    the division leaves), then shrunk by (dx, dy). */
+std::vector<juce::Rectangle<int>> equalCells (juce::Rectangle<int> area, int count, int dx, int dy)
+{
+    std::vector<juce::Rectangle<int>> cells;
+
+    if (count <= 0)
+        return cells;
+
+    const int width = area.getWidth() / count;
+
+    for (int i = 0; i < count - 1; ++i)
+        cells.push_back (area.removeFromLeft (width).reduced (dx, dy));
+
+    cells.push_back (area.reduced (dx, dy));
+    return cells;
+}
+
 void layOutHeader (EditorLayout& layout)
 {
     layout.brandLogo = { 16, 13, 188, 22 };
@@ -43,40 +66,38 @@ void layOutMainPanel (EditorLayout& layout)
     amountRow.removeFromTop (10);
     const int h = amountRow.getHeight();
     const int knobWidth = juce::jmin (h, 150) + 30;
-    layout.amountCell = { m.getX() + (m.getWidth() - knobWidth) / 2, amountRow.getY(), knobWidth, h };
+    const juce::Rectangle<int> amountCell { m.getX() + (m.getWidth() - knobWidth) / 2, amountRow.getY(), knobWidth, h };
+    layout.cells[regionIndex (ControlRegion::amount)] = equalCells (amountCell, rowsInRegion (ControlRegion::amount), 0, 0);
 
     const int readoutY = amountRow.getY() + 10;
     const int readoutHeight = juce::jmax (0, h - 20);
 
-    const int leftSpan = layout.amountCell.getX() - 14 - m.getX();
+    const int leftSpan = amountCell.getX() - 14 - m.getX();
     layout.gainReductionReadout = { m.getX() + 2, readoutY, juce::jmax (0, leftSpan - 2), readoutHeight };
 
-    const int rightStart = layout.amountCell.getRight() + 14;
+    const int rightStart = amountCell.getRight() + 14;
     const int rightSpan = m.getRight() - rightStart;
     layout.outputReadout = { rightStart, readoutY, juce::jmax (0, rightSpan - 2), readoutHeight };
 }
 
 void layOutControlPanel (EditorLayout& layout)
 {
-    auto c = layout.regions.controlPanel.reduced (12);
-    const int quarter = c.getWidth() / 4;
-
-    for (int i = 0; i < 3; ++i)
-        layout.controlPanelCells[(size_t) i] = c.removeFromLeft (quarter).reduced (10, 2);
-
-    layout.controlPanelCells[3] = c.reduced (10, 2);
+    layout.cells[regionIndex (ControlRegion::controlPanel)] =
+        equalCells (layout.regions.controlPanel.reduced (12), rowsInRegion (ControlRegion::controlPanel), 10, 2);
 }
 
 void layOutButtonStrip (EditorLayout& layout)
 {
     auto b = layout.regions.buttonStrip.reduced (6, 4);
-    layout.buttonStripCells[3] = b.removeFromRight (b.getWidth() / 4).reduced (8, 4);
-    b.removeFromRight (10);
 
-    const int third = b.getWidth() / 3;
-    layout.buttonStripCells[0] = b.removeFromLeft (third).reduced (8, 4);
-    layout.buttonStripCells[1] = b.removeFromLeft (third).reduced (8, 4);
-    layout.buttonStripCells[2] = b.reduced (8, 4);
+    if (rowsInRegion (ControlRegion::bypassCorner) > 0)
+    {
+        layout.cells[regionIndex (ControlRegion::bypassCorner)] =
+            equalCells (b.removeFromRight (b.getWidth() / 4), rowsInRegion (ControlRegion::bypassCorner), 8, 4);
+        b.removeFromRight (10);
+    }
+
+    layout.cells[regionIndex (ControlRegion::switches)] = equalCells (b, rowsInRegion (ControlRegion::switches), 8, 4);
 }
 
 void layOutFooter (EditorLayout& layout)
@@ -102,38 +123,34 @@ void layOutAdvancedPanel (EditorLayout& layout)
     a.removeFromTop (3);
     const auto controlRow = a;
 
-    const int s = (columns.getWidth() - 36) / 6;
-    const auto envelope = columns.removeFromLeft (juce::jmin (3 * s, columns.getWidth()));
-    const auto firstGap = columns.removeFromLeft (18);
-    const auto focus = columns.removeFromLeft (juce::jmin (2 * s, columns.getWidth()));
-    const auto secondGap = columns.removeFromLeft (18);
-    const auto output = columns;
+    // Each section is as wide as its knobs, with an 18-pixel gap and a rule between sections.
+    constexpr ControlRegion sections[] = { ControlRegion::envelope, ControlRegion::focus, ControlRegion::output };
+    constexpr int gap = 18;
+    constexpr int numSections = (int) std::size (sections);
 
-    const auto onTitleRow = [&] (juce::Rectangle<int> section) {
-        return juce::Rectangle<int> (section.getX(), titleRow.getY(), section.getWidth(), titleRow.getHeight());
-    };
-    const auto onControlRow = [&] (juce::Rectangle<int> section) {
-        return juce::Rectangle<int> (section.getX(), controlRow.getY(), section.getWidth(), controlRow.getHeight());
-    };
+    int knobs = 0;
+    for (const auto section : sections)
+        knobs += rowsInRegion (section);
 
-    layout.sectionTitles = { onTitleRow (envelope), onTitleRow (focus), onTitleRow (output) };
+    const int knobWidth = (columns.getWidth() - gap * (numSections - 1)) / juce::jmax (1, knobs);
 
-    const auto separatorIn = [&] (juce::Rectangle<int> gap) {
-        return juce::Rectangle<int> (gap.getX() + 9, controlRow.getY() + 3, 1, juce::jmax (0, controlRow.getHeight() - 6));
-    };
-    layout.separators = { separatorIn (firstGap), separatorIn (secondGap) };
+    for (int i = 0; i < numSections; ++i)
+    {
+        const int rows = rowsInRegion (sections[i]);
+        const bool last = i == numSections - 1;
+        const auto section = last ? columns : columns.removeFromLeft (juce::jmin (rows * knobWidth, columns.getWidth()));
 
-    auto envelopeCells = onControlRow (envelope);
-    const int envelopeThird = envelopeCells.getWidth() / 3;
-    layout.advancedPanelCells[0] = envelopeCells.removeFromLeft (envelopeThird).reduced (4, 0);
-    layout.advancedPanelCells[1] = envelopeCells.removeFromLeft (envelopeThird).reduced (4, 0);
-    layout.advancedPanelCells[2] = envelopeCells.reduced (4, 0);
+        layout.sectionTitles[(size_t) i] = { section.getX(), titleRow.getY(), section.getWidth(), titleRow.getHeight() };
+        const juce::Rectangle<int> cellRow { section.getX(), controlRow.getY(), section.getWidth(), controlRow.getHeight() };
+        layout.cells[regionIndex (sections[i])] = equalCells (cellRow, rows, 4, 0);
 
-    auto focusCells = onControlRow (focus);
-    layout.advancedPanelCells[3] = focusCells.removeFromLeft (focusCells.getWidth() / 2).reduced (4, 0);
-    layout.advancedPanelCells[4] = focusCells.reduced (4, 0);
-
-    layout.advancedPanelCells[5] = onControlRow (output).reduced (4, 0);
+        if (! last)
+        {
+            const auto rule = columns.removeFromLeft (gap);
+            layout.separators[(size_t) i] = { rule.getX() + gap / 2, controlRow.getY() + 3, 1,
+                                              juce::jmax (0, controlRow.getHeight() - 6) };
+        }
+    }
 }
 } // namespace
 
@@ -149,22 +166,11 @@ float fitUiScale (float requested, juce::Rectangle<int> userArea, int canvasHeig
 
 juce::Rectangle<int> EditorLayout::cellFor (ControlRegion region, int cell) const noexcept
 {
-    const auto pick = [cell] (const auto& cells) {
-        return juce::isPositiveAndBelow (cell, (int) cells.size()) ? cells[(size_t) cell] : juce::Rectangle<int>();
-    };
-
-    switch (region)
-    {
-        case ControlRegion::amount:        return cell == 0 ? amountCell : juce::Rectangle<int>();
-        case ControlRegion::controlPanel:  return pick (controlPanelCells);
-        case ControlRegion::buttonStrip:   return pick (buttonStripCells);
-        case ControlRegion::advancedPanel: return hasAdvancedPanel ? pick (advancedPanelCells) : juce::Rectangle<int>();
-    }
-
-    return {};
+    const auto& regionCells = cells[regionIndex (region)];
+    return juce::isPositiveAndBelow (cell, (int) regionCells.size()) ? regionCells[(size_t) cell] : juce::Rectangle<int>();
 }
 
-EditorLayout computeEditorLayout (juce::Rectangle<int> area, int extraPanelHeight) noexcept
+EditorLayout computeEditorLayout (juce::Rectangle<int> area, int extraPanelHeight)
 {
     EditorLayout layout;
     layout.frame = area;

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 namespace dune
 {
@@ -20,7 +21,6 @@ namespace Canvas
     inline constexpr int advancedPanelHeight = 128;
     inline constexpr int openHeight = closedHeight + advancedPanelHeight + 8;
     inline constexpr float minScale = kMinUiScale;
-    inline constexpr float maxScale = kMaxUiScale;
 
     inline constexpr int heightFor (bool advancedOpen) noexcept { return advancedOpen ? openHeight : closedHeight; }
 } // namespace Canvas
@@ -48,18 +48,16 @@ struct EditorLayout
     std::array<juce::Rectangle<int>, 3> sectionTitles;  // ENVELOPE, FOCUS, OUTPUT
     std::array<juce::Rectangle<int>, 2> separators;
 
-    /** The cells the control table's rows sit in, by region, left to right. */
-    juce::Rectangle<int> amountCell;
-    std::array<juce::Rectangle<int>, 4> controlPanelCells;
-    std::array<juce::Rectangle<int>, 4> buttonStripCells;
-    std::array<juce::Rectangle<int>, 6> advancedPanelCells;
+    /** The cells of each region (indexed by ControlRegion), left to right: one per row of the
+        control table that sits there. The advanced regions have none while the panel is closed. */
+    std::array<std::vector<juce::Rectangle<int>>, kNumControlRegions> cells;
 
-    /** A control's bounds: its region's cell; empty for a cell that does not exist. */
+    /** A region's cell; empty for a cell that does not exist. */
     juce::Rectangle<int> cellFor (ControlRegion region, int cell) const noexcept;
-    juce::Rectangle<int> boundsFor (const ControlRow& row) const noexcept { return cellFor (row.region, row.cell); }
+    juce::Rectangle<int> boundsFor (const ControlRow& row) const noexcept { return cellFor (row.region, cellInRegion (row)); }
 };
 
 /** Lays the editor out inside `area` (the unscaled canvas) for a frame whose extra panel is
     `extraPanelHeight` high. */
-EditorLayout computeEditorLayout (juce::Rectangle<int> area, int extraPanelHeight) noexcept;
+EditorLayout computeEditorLayout (juce::Rectangle<int> area, int extraPanelHeight);
 } // namespace dune

@@ -1,5 +1,8 @@
 #include "HelpContent.h"
 
+#include "ControlTable.h"
+#include "ControlTexts.h"
+
 #include "gui/Fonts.h"
 #include "gui/Palette.h"
 #include "release/ReleaseSettings.h"
@@ -100,25 +103,26 @@ struct ControlGroup
     std::vector<ControlLine> lines;
 };
 
+/** The knobs' and switches' lines of one group, in the control table's order. */
+std::vector<ControlLine> linesOf (HelpGroup group)
+{
+    std::vector<ControlLine> lines;
+
+    for (const auto& row : controlTable())
+        if (row.help.group == group && row.help.name != nullptr)
+            lines.push_back ({ row.help.name, row.help.text });
+
+    return lines;
+}
+
 Runs makeControls()
 {
     const std::vector<ControlGroup> groups {
-        { "CORE\n", { { "Amount", "sets ducking depth from 0 to 100%." },
-                      { "Length", "how often it ducks: 1/32 to 1/2, locked to your tempo." },
-                      { "Curve", "how the level comes back: soft glide to hard snap." },
-                      { "Groove", "pushes the duck off the grid, for swing and feel." },
-                      { "Mix", "blends the duck with the untouched signal." },
-                      { "Invert", "turns the duck into a gate: open ON the beat, closed off-beat." } } },
-        { "LISTEN\n", { { "Delta", "hear only what Dune removes - perfect for tuning the pump." },
-                        { "Auto-Gain", "compensates estimated level loss; compare loudness by ear." },
-                        { "Bypass", "crossfades to the unprocessed input." } } },
-        { "ADVANCED\n", { { "Attack / Hold", "how fast the duck bites, and how long it stays down." },
-                          { "Focus", "shifts ducking from the full band toward the lows." },
-                          { "Focus Freq", "sets the low/high split from 40 to 600 Hz; use with Focus." },
-                          { "Offset", "shifts timing by -50 to +50 ms; MIDI cannot anticipate a note." },
-                          { "Output", "final level trim, +/-12 dB." } } },
-        { "TRIGGER\n", { { "Host Sync", "ducks on your project's grid. No routing - the default." },
-                         { "MIDI", "each incoming note-on retriggers one duck; route MIDI in your host." } } }
+        { "CORE\n", linesOf (HelpGroup::core) },
+        { "LISTEN\n", linesOf (HelpGroup::listen) },
+        { "ADVANCED\n", linesOf (HelpGroup::advanced) },
+        { "TRIGGER\n", { { "Host Sync", ControlTexts::hostSyncHelp },
+                         { "MIDI", ControlTexts::midiHelp } } }
     };
 
     Runs runs;

@@ -363,7 +363,7 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             }
         }
 
-        // 1. MIDI retrigger: several note-ons on one sample retrigger once.
+        // Retrigger: several note-ons on one sample retrigger once.
         if (notes.position >= 0 && start + i >= notes.position)
         {
             notes.consumeUpTo (start + i);
@@ -372,13 +372,13 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             position = 0.0;
         }
 
-        // 2. Smoothed parameters (read once per chunk when none of them is moving)
+        // Smoothed parameters (read once per chunk when none of them is moving)
         const float amount = steadyParameters ? steadyAmount : amountRamp.getNextValue();
         const float mix = steadyParameters ? steadyMix : mixRamp.getNextValue();
         const float trim = steadyParameters ? steadyTrim : trimRamp.getNextValue();
         const float focusDepth = steadyParameters ? steadyDepth : focusRamp.getNextValue();
 
-        // 3. Duck gain
+        // Duck gain
         float g;
         if (midiMode && position >= 1.0)
         {
@@ -393,7 +393,7 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             g = 1.0f - reductionAt (position, cycle) * amount;
         }
 
-        // 4. Crossfade (smoothstep from the gain before the event)
+        // Crossfade (smoothstep from the gain before the event)
         if (fadeRemaining > 0)
         {
             const float r = 1.0f - (float) fadeRemaining * fadeScale;
@@ -403,7 +403,7 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
 
         lastGain = g;
 
-        // 6. The mix-applied gain; u·g·x + (1 − u)·x = x·(1 − u(1 − g))
+        // Mix: the mix-applied gain; u·g·x + (1 − u)·x = x·(1 − u(1 − g))
         const float mixedGain = std::clamp (1.0f - mix * (1.0f - g), 0.0f, 1.0f);
         lists.store<withFocusValues, steadyParameters, appliedChannels> (i, g, mixedGain, mix, trim, focusDepth);
 
@@ -414,7 +414,7 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             wholeBandNonFinite = wholeBandNonFinite || isNonFinite (y);
         }
 
-        // 8. Advance: MIDI runs one cycle per note and stops; Host Sync wraps and counts.
+        // Advance: MIDI runs one cycle per note and stops; Host Sync wraps and counts.
         position += increment;
         if (midiMode)
         {
@@ -469,20 +469,20 @@ DuckEngine::CycleSettings DuckEngine::deriveCycleSettings (double bpm) noexcept
     CycleSettings derived;
     derived.bpm = bpm;
 
-    // 2.–4. Cycle length and the minimum attack (3.5 ms of the cycle)
+    // Cycle length and the minimum attack (3.5 ms of the cycle)
     derived.lengthBeats = finiteOr (params.lengthBeats, 1.0f);
     derived.cycleBeats = std::max ((double) derived.lengthBeats, 0.0625);
     const double cycleSeconds = derived.cycleBeats * 60.0 / bpm;
     derived.minimumAttack = cycleSeconds > 1.0e-6 ? std::round (1000.0f * (float) (0.0035 / cycleSeconds)) / 1000.0f
                                                    : 0.0f;
 
-    // 5. Shape inputs, rounded to 0.001 so that slow knob moves do not rebuild every block
+    // Shape inputs, rounded to 0.001 so that slow knob moves do not rebuild every block
     const auto rounded = [] (float value) { return std::round (1000.0f * clamp01 (value)) / 1000.0f; };
     derived.attack = rounded (params.attack);
     derived.hold = rounded (params.hold);
     derived.curve = rounded (params.curve);
 
-    // 6. Groove and Offset; 11. the Offset in cycles
+    // Groove and Offset, the Offset also in cycles for the inverted shape's shift
     derived.groove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
     derived.offsetMs = finiteOr (params.offsetMs, 0.0f);
     derived.offsetCycles = (float) (derived.offsetMs * 0.001 * (bpm / 60.0) / derived.cycleBeats);
@@ -496,7 +496,7 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
 {
     CyclePlan plan;
 
-    // 1. Smoother targets
+    // Smoother targets
     amountSmoother.setTargetValue (clamp01 (params.amount));
     mixSmoother.setTargetValue (clamp01 (params.mix));
     trimSmoother.setTargetValue (trimGainForOutput());
@@ -516,13 +516,13 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
     plan.groove = settings.groove;
     plan.offsetMs = settings.offsetMs;
 
-    // 6. Focus and the Auto-Gain statistics, which follow the low-band share while Focus is on
+    // Focus and the Auto-Gain statistics, which follow the low-band share while Focus is on
     const bool focusWasOn = focusActive;
     updateFocus (numSamples);
     if (settingsChanged || focusActive || focusWasOn)
         updateAutoGainStatistics();
 
-    // 7.–9. Starting phase
+    // Starting phase: from the host position, or where the last block ended
     const double cyclePosition = (std::isfinite (transport.ppqPosition) ? transport.ppqPosition : 0.0) / settings.cycleBeats;
     const bool midiMode = params.triggerMode == TriggerMode::midi;
     plan.playing = transport.playing;
@@ -546,11 +546,11 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
 
     plan.startPhase = f < 0.0 ? f + 1.0 : f;
 
-    // 10. The cycle count follows the host position while playing.
+    // Cycle count: it follows the host position while playing.
     if (plan.syncedToHost)
         cycleCounter = (int64_t) std::floor (std::clamp (cyclePosition, -1.0e15, 1.0e15));
 
-    // 11. The shift of the inverted shape
+    // The shift of the inverted shape
     float invertShift = settings.grooveShift + settings.offsetCycles;
     if (midiMode)
         invertShift = std::max (invertShift, 0.0f);
@@ -568,7 +568,7 @@ void DuckEngine::decideCrossfade (const CyclePlan& plan) noexcept
     const double f = plan.startPhase;
     const auto& timing = plan.timing;
 
-    // 12. Jump detection
+    // Jump detection
     const double distance = std::abs (f - phase);
     const double circularDistance = std::min (distance, 1.0 - distance);
     const bool relocation = plan.syncedToHost && (! previousPlaying || circularDistance > 0.02);
@@ -583,7 +583,7 @@ void DuckEngine::decideCrossfade (const CyclePlan& plan) noexcept
         smallJump = std::abs (after - before) * clamp01 (params.amount) > 0.01f;
     }
 
-    // 13.–15. Crossfade on anything that would make the gain jump
+    // Crossfade on anything that would make the gain jump
     const bool timingChange = plan.shapeChanged || timing.invert != previousInvert || plan.groove != previousGroove
                            || plan.offsetMs != previousOffsetMs || plan.lengthBeats != previousLengthBeats;
 
@@ -604,7 +604,7 @@ double DuckEngine::runChunks (juce::AudioBuffer<float>& block, const CyclePlan& 
     const int numSamples = block.getNumSamples();
     const int numChannels = block.getNumChannels();
 
-    // 16. MIDI note-ons of this sub-block (Host Sync ignores MIDI entirely)
+    // MIDI note-ons of this sub-block (Host Sync ignores MIDI entirely)
     NoteOnCursor notes (plan.timing.midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
 
     // Per chunk of at most the prepared block: first the gains of every sample (the timing

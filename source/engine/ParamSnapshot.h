@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plugin/ParameterTable.h"
+
 #include <array>
 #include <cstdint>
 
@@ -7,9 +9,10 @@ namespace dune
 {
 /** Cycle length in quarter-note beats for each "length" choice (1/32 … 1/2). */
 inline constexpr std::array<float, 5> kLengthBeats { 0.125f, 0.25f, 0.5f, 1.0f, 2.0f };
+static_assert (kLengthBeats.size() == kLengthChoices.size(), "one cycle length per Length choice");
 
-/** Index of the default "length" choice ("1/4"). */
-inline constexpr int kDefaultLengthIndex = 3;
+/** Index of the default "length" choice. */
+inline constexpr int kDefaultLengthIndex = static_cast<int> (defaultOf (Param::length));
 
 /** The parameters the engine needs, read once per sub-block from the raw atomics.
     Every field already holds a usable value: missing or non-finite raw values have
@@ -17,19 +20,19 @@ inline constexpr int kDefaultLengthIndex = 3;
     clamps where it consumes a value. */
 struct ParamSnapshot
 {
-    float amount      = 0.5f;
-    float lengthBeats = 1.0f;
-    float attack      = 0.1f;
-    float hold        = 0.0f;
-    float curve       = 0.5f;
-    float groove      = 0.0f;
-    float mix         = 1.0f;
-    float outputDb    = 0.0f;
-    float focus       = 0.0f;
-    float focusFreq   = 140.0f;
-    float offsetMs    = 0.0f;
-    int32_t triggerMode = 0; // 0 = Host Sync, 1 = MIDI
-    bool invert       = false;
+    float amount      = defaultOf (Param::amount);
+    float lengthBeats = kLengthBeats[static_cast<std::size_t> (kDefaultLengthIndex)];
+    float attack      = defaultOf (Param::attack);
+    float hold        = defaultOf (Param::hold);
+    float curve       = defaultOf (Param::curve);
+    float groove      = defaultOf (Param::groove);
+    float mix         = defaultOf (Param::mix);
+    float outputDb    = defaultOf (Param::output);
+    float focus       = defaultOf (Param::focus);
+    float focusFreq   = defaultOf (Param::focusFreq);
+    float offsetMs    = defaultOf (Param::offset);
+    int32_t triggerMode = static_cast<int32_t> (defaultOf (Param::triggerMode)); // 0 = Host Sync, 1 = MIDI
+    bool invert       = defaultOf (Param::invert) >= 0.5f;
 
     /** Field by field; a NaN field makes two snapshots differ, which only costs a recomputation. */
     bool operator== (const ParamSnapshot& other) const noexcept

@@ -63,7 +63,7 @@ void DuneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamples
     if (dryBuffer.getNumChannels() != channels || dryBuffer.getNumSamples() != blockMaximum)
         dryBuffer.setSize (channels, blockMaximum);
 
-    outputStage.reset (rate, blockMaximum, readSwitch (paramPointers.bypass), readSwitch (paramPointers.delta));
+    outputStage.reset (rate, blockMaximum, readSwitch (paramPointers[Param::bypass]), readSwitch (paramPointers[Param::delta]));
     levelHistory.reset (rate);
 }
 
@@ -170,9 +170,9 @@ void DuneProcessor::processSubBlock (juce::AudioBuffer<float>& block, const juce
     hostBpm.store (bpm.hasValue() && std::isfinite (*bpm) ? *bpm : 120.0, std::memory_order_relaxed);
 
     OutputSwitches switches;
-    switches.bypass = readSwitch (paramPointers.bypass);
-    switches.delta = readSwitch (paramPointers.delta);
-    switches.autoGain = readSwitch (paramPointers.autoGain);
+    switches.bypass = readSwitch (paramPointers[Param::bypass]);
+    switches.delta = readSwitch (paramPointers[Param::delta]);
+    switches.autoGain = readSwitch (paramPointers[Param::autoGain]);
     switches.duckActive = ! (snapshot.triggerMode == TriggerMode::midi && engine.isMidiIdle() && ! snapshot.invert);
 
     EngineOutputs engineOutputs;

@@ -1,6 +1,6 @@
 #include "FactoryPresets.h"
 
-#include "Parameters.h"
+#include "ParameterTable.h"
 
 #include <iterator>
 
@@ -8,46 +8,57 @@ namespace dune
 {
 namespace
 {
-    /** One row of the preset table; "length" is the choice index (0 = 1/32 … 4 = 1/2). */
+    /** What every factory preset sets, in the order of a row's values. */
+    constexpr Param presetParameters[] = { Param::amount, Param::length, Param::attack, Param::hold, Param::curve,
+                                           Param::groove, Param::mix, Param::output, Param::focus, Param::focusFreq,
+                                           Param::offset };
+    constexpr auto numPresetValues = std::size (presetParameters);
+
+    /** One row of the preset table: a name and a plain value per preset parameter ("length" is
+        the choice index, 0 = 1/32 … 4 = 1/2). */
     struct PresetRow
     {
         const char* name;
-        float amount, length, attack, hold, curve, groove, mix, output, focus, focusFreq, offset;
+        float values[numPresetValues];
     };
 
     FactoryPreset presetFrom (const PresetRow& row)
     {
         FactoryPreset preset;
         preset.name = row.name;
-        preset.values = { { ParamIds::amount,    row.amount },
-                          { ParamIds::length,    row.length },
-                          { ParamIds::attack,    row.attack },
-                          { ParamIds::hold,      row.hold },
-                          { ParamIds::curve,     row.curve },
-                          { ParamIds::groove,    row.groove },
-                          { ParamIds::mix,       row.mix },
-                          { ParamIds::output,    row.output },
-                          { ParamIds::focus,     row.focus },
-                          { ParamIds::focusFreq, row.focusFreq },
-                          { ParamIds::offset,    row.offset } };
+
+        for (size_t i = 0; i < numPresetValues; ++i)
+            preset.values[spec (presetParameters[i]).id] = row.values[i];
+
         return preset;
+    }
+
+    /** "Default" is every parameter's default, so that it and a fresh instance never differ. */
+    PresetRow defaultRow()
+    {
+        PresetRow row { "Default", {} };
+
+        for (size_t i = 0; i < numPresetValues; ++i)
+            row.values[i] = defaultOf (presetParameters[i]);
+
+        return row;
     }
 } // namespace
 
 std::vector<FactoryPreset> createFactoryPresets()
 {
-    //  name                   amount len  attack hold   curve  groove  mix   output focus  freq    offset
+    //  name                     amount  len  attack hold   curve  groove  mix   output focus  freq    offset
     static const PresetRow rows[] = {
-        { "Default",           0.50f, 3.0f, 0.10f, 0.00f, 0.50f,  0.00f, 1.0f,  0.0f, 0.00f, 140.0f, 0.0f },
-        { "Subtle Pump",       0.28f, 2.0f, 0.15f, 0.05f, 0.40f,  0.00f, 1.0f,  0.0f, 0.20f, 120.0f, 0.0f },
-        { "Strong Pump",       0.70f, 3.0f, 0.08f, 0.08f, 0.60f,  0.00f, 1.0f,  0.0f, 0.25f, 150.0f, 0.0f },
-        { "Hard Club Duck",    0.80f, 3.0f, 0.05f, 0.12f, 0.90f,  0.00f, 1.0f,  0.0f, 0.30f, 160.0f, 0.0f },
-        { "Techno Tight",      0.72f, 2.0f, 0.04f, 0.10f, 0.88f,  0.00f, 1.0f,  0.0f, 0.50f, 180.0f, 0.0f },
-        { "House Groove",      0.60f, 3.0f, 0.12f, 0.00f, 0.42f,  0.22f, 1.0f,  0.0f, 0.30f, 130.0f, 0.0f },
-        { "Psy Rolling Space", 0.50f, 1.0f, 0.10f, 0.00f, 0.62f, -0.12f, 1.0f,  0.0f, 0.45f, 150.0f, 0.0f },
-        { "DnB Fast Duck",     0.58f, 1.0f, 0.04f, 0.05f, 0.92f,  0.00f, 1.0f,  0.0f, 0.60f, 200.0f, 0.0f },
-        { "Utility Safe",      0.40f, 3.0f, 0.15f, 0.00f, 0.40f,  0.00f, 1.0f, -1.0f, 0.00f, 140.0f, 0.0f },
-        { "Creative Abuse",    1.00f, 4.0f, 0.02f, 0.30f, 1.00f,  0.40f, 1.0f,  0.0f, 0.00f, 140.0f, 0.0f },
+        defaultRow(),
+        { "Subtle Pump",       { 0.28f, 2.0f, 0.15f, 0.05f, 0.40f,  0.00f, 1.0f,  0.0f, 0.20f, 120.0f, 0.0f } },
+        { "Strong Pump",       { 0.70f, 3.0f, 0.08f, 0.08f, 0.60f,  0.00f, 1.0f,  0.0f, 0.25f, 150.0f, 0.0f } },
+        { "Hard Club Duck",    { 0.80f, 3.0f, 0.05f, 0.12f, 0.90f,  0.00f, 1.0f,  0.0f, 0.30f, 160.0f, 0.0f } },
+        { "Techno Tight",      { 0.72f, 2.0f, 0.04f, 0.10f, 0.88f,  0.00f, 1.0f,  0.0f, 0.50f, 180.0f, 0.0f } },
+        { "House Groove",      { 0.60f, 3.0f, 0.12f, 0.00f, 0.42f,  0.22f, 1.0f,  0.0f, 0.30f, 130.0f, 0.0f } },
+        { "Psy Rolling Space", { 0.50f, 1.0f, 0.10f, 0.00f, 0.62f, -0.12f, 1.0f,  0.0f, 0.45f, 150.0f, 0.0f } },
+        { "DnB Fast Duck",     { 0.58f, 1.0f, 0.04f, 0.05f, 0.92f,  0.00f, 1.0f,  0.0f, 0.60f, 200.0f, 0.0f } },
+        { "Utility Safe",      { 0.40f, 3.0f, 0.15f, 0.00f, 0.40f,  0.00f, 1.0f, -1.0f, 0.00f, 140.0f, 0.0f } },
+        { "Creative Abuse",    { 1.00f, 4.0f, 0.02f, 0.30f, 1.00f,  0.40f, 1.0f,  0.0f, 0.00f, 140.0f, 0.0f } },
     };
 
     std::vector<FactoryPreset> presets;
@@ -58,7 +69,6 @@ std::vector<FactoryPreset> createFactoryPresets()
 
     return presets;
 }
-
 void applyFactoryPreset (const FactoryPreset& preset, juce::AudioProcessorValueTreeState& tree)
 {
     for (const auto& [identifier, value] : preset.values)

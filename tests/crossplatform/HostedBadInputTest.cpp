@@ -2,7 +2,7 @@
 // whatever a broken upstream plug-in sends, Dune's output stays finite and bounded and, once
 // clean audio returns after non-finite samples, sounds as if they had never come.
 
-#include "HostedDune.h"
+#include "support/HostedDune.h"
 #include "HostedParameters.h"
 #include "SimulatedTransport.h"
 

@@ -3,7 +3,7 @@
 // VST3 host by each build (see fixtures/README.md); this suite runs in the Linux build and, under
 // Wine, in the Windows build, so each module restores both.
 
-#include "HostedDune.h"
+#include "support/HostedDune.h"
 #include "HostedParameters.h"
 #include "ProjectFixture.h"
 #include "TestSignal.h"

@@ -3,7 +3,7 @@
 #include "editor/AbCompare.h"
 
 #include "plugin/DuneProcessor.h"
-#include "plugin/ProcessorHarness.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 

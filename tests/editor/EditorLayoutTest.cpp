@@ -118,7 +118,7 @@ TEST (EditorLayoutTable, EveryRegionAndEveryControlCellClosedAndOpen)
     for (const auto& row : dune::controlTable())
     {
         EXPECT_FALSE (open.boundsFor (row).isEmpty()) << row.parameterId;
-        EXPECT_TRUE (cells.insert ({ (int) row.region, row.cell }).second) << row.parameterId << " shares a cell";
+        EXPECT_TRUE (cells.insert ({ (int) row.region, dune::cellInRegion (row) }).second) << row.parameterId << " shares a cell";
     }
 }
 
@@ -242,23 +242,26 @@ TEST_F (EditorLayoutTest, ControlsAreBoundToTheirParameters)
 
 TEST_F (EditorLayoutTest, EveryControlCarriesItsTooltipWordForWordAndItsAccessibleTitle)
 {
-    // The table against the texts the help overlay explains, word for word.
+    // The table against the hover texts, word for word.
     const std::map<juce::String, std::pair<const char*, const char*>> expected {
-        { "amount", { "AMOUNT", dune::ControlTexts::amountTip } },
-        { "length", { "LENGTH", dune::ControlTexts::lengthTip } },
-        { "curve", { "CURVE", dune::ControlTexts::curveTip } },
-        { "groove", { "GROOVE", dune::ControlTexts::grooveTip } },
-        { "mix", { "MIX", dune::ControlTexts::mixTip } },
-        { "attack", { "ATTACK", dune::ControlTexts::attackTip } },
-        { "hold", { "HOLD", dune::ControlTexts::holdTip } },
-        { "focus", { "FOCUS", dune::ControlTexts::focusTip } },
-        { "focusFreq", { "FOCUS FREQ", dune::ControlTexts::focusFreqTip } },
-        { "offset", { "OFFSET", dune::ControlTexts::offsetTip } },
-        { "output", { "OUTPUT", dune::ControlTexts::outputTip } },
-        { "invert", { "INVERT", dune::ControlTexts::invertTip } },
-        { "delta", { "DELTA", dune::ControlTexts::deltaTip } },
-        { "autoGain", { "AUTO-GAIN", dune::ControlTexts::autoGainTip } },
-        { "bypass", { "BYPASS", dune::ControlTexts::bypassTip } },
+        { "amount", { "AMOUNT", "How hard it ducks. The one move that does the work - start here." } },
+        { "length", { "LENGTH", "Duck rate, locked to tempo. 1/4 pumps every beat; 1/8 is twice as fast." } },
+        { "curve", { "CURVE", "Shape of the recovery - soft swell (left) to snappy pluck (right)." } },
+        { "groove", { "GROOVE", "Nudges the dip off the grid for swing and human feel." } },
+        { "mix", { "MIX", "Blends the duck against dry. 100% = full effect; lower to tuck it under." } },
+        { "attack", { "ATTACK", "How fast it dives into the duck. Longer = a smoother dip in." } },
+        { "hold", { "HOLD", "Holds full depth before recovering - a flat-bottomed pump." } },
+        { "focus", { "FOCUS", "Ducks only the lows, so the highs stay present (kick vs bass)." } },
+        { "focusFreq", { "FOCUS FREQ", "The Focus split point: below this ducks, above it stays." } },
+        { "offset", { "OFFSET", "Slides the dip earlier or later in time (milliseconds)." } },
+        { "output", { "OUTPUT", "Final level trim after the duck." } },
+        { "invert", { "INVERT", "Invert: a sound mode, not a monitor - flip the duck into a rhythmic swell / gate. Open exactly ON the beat, "
+                      "ducked off-beat; Curve shapes the swell, Hold sets how long it stays open." } },
+        { "delta", { "DELTA", "Delta: a listening monitor, not a sound mode - solo exactly what the duck is removing (dry minus wet). "
+                     "Use it to tune the pump, then switch it off. Independent of the Output trim." } },
+        { "autoGain", { "AUTO-GAIN", "Auto-Gain: loudness-matched makeup derived from the duck shape (and the Focus band split), so A/B "
+                        "stays fair without pumping artifacts." } },
+        { "bypass", { "BYPASS", "Bypass: click-free true bypass (10 ms crossfade to the dry signal)." } },
     };
 
     ASSERT_EQ (dune::controlTable().size(), expected.size());

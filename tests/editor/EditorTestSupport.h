@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/DuneEditor.h"
-#include "plugin/ProcessorHarness.h"
+#include "support/ProcessorHarness.h"
 #include "support/ComponentImages.h"
 #include "support/DesktopWindows.h"
 

@@ -31,7 +31,7 @@ TEST_F (HoverHelpTest, ShowsTheTooltipBesideThePointer)
     editor->updateHoverHelp (true, m);
 
     ASSERT_TRUE (bubble().isVisible());
-    EXPECT_EQ (bubble().getText(), dune::ControlTexts::amountTip);
+    EXPECT_EQ (bubble().getText(), dune::findControlRow ("amount")->tooltip);
     EXPECT_EQ (bubble().getPosition(), m + juce::Point<int> (16, 20));
 
     // Releasing the key hides it within the tick.
@@ -61,7 +61,7 @@ TEST_F (HoverHelpTest, StaysInsideTheRightAndBottomEdges)
 TEST_F (HoverHelpTest, LongTextsWrapAndShortOnesKeepAMinimumWidth)
 {
     editor->updateHoverHelp (true, centreOf (*editor->findSwitch ("invert")));
-    ASSERT_EQ (bubble().getText(), dune::ControlTexts::invertTip);
+    ASSERT_EQ (bubble().getText(), dune::findControlRow ("invert")->tooltip);
     EXPECT_LE (bubble().getWidth(), 250);
     EXPECT_GT (bubble().getWidth(), 200);
     // Several lines of 12.5 px text plus the 14 px padding.
@@ -105,9 +105,9 @@ TEST_F (HoverHelpTest, TheBubbleDoesNotTakeTheMouseAndSitsAboveEverything)
 TEST_F (HoverHelpTest, SwitchesTextWhenThePointerCrossesIntoAnotherControl)
 {
     editor->updateHoverHelp (true, centreOf (editor->findKnob ("mix")->slider));
-    EXPECT_EQ (bubble().getText(), dune::ControlTexts::mixTip);
+    EXPECT_EQ (bubble().getText(), dune::findControlRow ("mix")->tooltip);
     editor->updateHoverHelp (true, centreOf (*editor->findSwitch ("bypass")));
-    EXPECT_EQ (bubble().getText(), dune::ControlTexts::bypassTip);
+    EXPECT_EQ (bubble().getText(), dune::findControlRow ("bypass")->tooltip);
     editor->updateHoverHelp (true, centreOf (widget<embervault::gui::InfoReadout> (*editor, "gainReductionReadout")));
     EXPECT_EQ (bubble().getText(), dune::ControlTexts::gainReductionTip);
 }

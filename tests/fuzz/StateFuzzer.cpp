@@ -49,7 +49,7 @@ void requireUsableValues (dune::DuneProcessor& processor)
     require (processor.getGrResponseMs() >= 100.0f && processor.getGrResponseMs() <= 3000.0f);
     require (processor.getOutResponseMs() >= 100.0f && processor.getOutResponseMs() <= 3000.0f);
 
-    for (const auto* id : dune::allParameterIds())
+    for (const auto* id : dune::kParameterIds)
     {
         const auto* parameter = processor.parameterTree.getParameter (id);
         const float value = processor.parameterTree.getRawParameterValue (id)->load();

@@ -1,7 +1,7 @@
 // The audible result through the VST3 door: with a host play head that plays at 120 bpm,
 // the output dips once per beat relative to the input.
 
-#include "HostedDune.h"
+#include "support/HostedDune.h"
 #include "HostedParameters.h"
 #include "RenderSummary.h"
 #include "Renderer.h"

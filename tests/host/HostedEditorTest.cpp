@@ -3,7 +3,7 @@
 // runs on another thread.
 
 #include "HostedAudioThread.h"
-#include "HostedDune.h"
+#include "support/HostedDune.h"
 #include "support/DesktopWindows.h"
 
 #include <gtest/gtest.h>

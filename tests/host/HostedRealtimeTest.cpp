@@ -2,7 +2,7 @@
 // on its processing thread, nothing on that thread may allocate or free heap memory —
 // neither the plug-in's own code nor JUCE's VST3 wrapper around it.
 
-#include "HostedDune.h"
+#include "support/HostedDune.h"
 #include "HostedParameters.h"
 #include "support/ThreadAllocations.h"
 #include "SimulatedTransport.h"

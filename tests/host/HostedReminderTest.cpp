@@ -3,7 +3,7 @@
 // its own copy of the framework, so these tests watch what every other instance on the machine
 // would see: the shared lock that the visible card holds, and the schedule file.
 
-#include "HostedDune.h"
+#include "support/HostedDune.h"
 #include "support/DesktopWindows.h"
 
 #include <gtest/gtest.h>

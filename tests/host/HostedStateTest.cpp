@@ -3,7 +3,7 @@
 // Host-side parameter objects can lag behind the plug-in, so the restored values are
 // checked through a second save and through the audio.
 
-#include "HostedDune.h"
+#include "support/HostedDune.h"
 #include "HostedParameters.h"
 #include "Renderer.h"
 #include "TestSignal.h"

@@ -1,7 +1,7 @@
 // What a DAW sees when it scans and loads the built Dune.vst3: identity, buses, MIDI,
 // latency and tail, the sixteen parameters and the factory programs.
 
-#include "HostedDune.h"
+#include "support/HostedDune.h"
 #include "HostedParameters.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "HostedLv2.h"
 
-#include "host/HostedDune.h"
+#include "support/HostedDune.h"
 
 #include <gtest/gtest.h>
 

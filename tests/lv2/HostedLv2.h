@@ -2,7 +2,7 @@
 
 // Loads the Dune.lv2 bundle built in this build tree through JUCE's LV2 hosting, the way an
 // LV2 host does, and offers the few host-side operations the LV2 suites share. JUCE's
-// message manager comes from the VST3 host-level support (HostedDune.h).
+// message manager comes from the VST3 host-level support (support/HostedDune.h).
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -3,7 +3,7 @@
 // through the atom input fire the duck in MIDI mode.
 
 #include "HostedLv2.h"
-#include "host/HostedDune.h"
+#include "support/HostedDune.h"
 #include "Renderer.h"
 #include "RenderSummary.h"
 #include "TestSignal.h"

@@ -2,7 +2,7 @@
 // under, buses and MIDI, the sixteen parameters as the VST3 shows them, and the ten presets.
 
 #include "HostedLv2.h"
-#include "host/HostedDune.h"
+#include "support/HostedDune.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>

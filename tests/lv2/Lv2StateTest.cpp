@@ -3,7 +3,7 @@
 // and a host's lv2:enabled switch still reaches it. Bad input never produces bad output.
 
 #include "HostedLv2.h"
-#include "host/HostedDune.h"
+#include "support/HostedDune.h"
 #include "HostedParameters.h"
 #include "Renderer.h"
 #include "TestSignal.h"

@@ -1,4 +1,4 @@
-#include "ProcessorHarness.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -129,6 +129,19 @@ TEST_F (FactoryPresets, ApplyingSetsTheElevenValuesAndLeavesTriggerAndSwitchesAl
     }
 }
 
+TEST_F (FactoryPresets, DefaultPutsWhatItSetsBackToAFreshInstancesValues)
+{
+    DuneProcessor fresh;
+    DuneProcessor moved;
+    moveEverythingAway (moved);
+    ASSERT_TRUE (moved.applyPreset (0));
+
+    const auto presets = createFactoryPresets();
+
+    for (const auto& [identifier, value] : presets.front().values)
+        EXPECT_EQ (plainValue (moved, identifier.toRawUTF8()), plainValue (fresh, identifier.toRawUTF8())) << identifier;
+}
+
 TEST_F (FactoryPresets, UtilitySafeLowersOutputByOneDecibel)
 {
     DuneProcessor processor;

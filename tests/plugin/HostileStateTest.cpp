@@ -44,7 +44,7 @@ namespace
             EXPECT_GE (target.getOutResponseMs(), 100.0f);
             EXPECT_LE (target.getOutResponseMs(), 3000.0f);
 
-            for (const auto* id : allParameterIds())
+            for (const auto* id : kParameterIds)
             {
                 const auto* parameter = target.parameterTree.getParameter (id);
                 const auto& range = parameter->getNormalisableRange();

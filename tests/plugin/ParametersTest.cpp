@@ -56,11 +56,11 @@ TEST (Parameters, hostOrderRangesAndSkew)
 {
     dune::DuneProcessor processor;
     const auto& parameters = processor.getParameters();
-    ASSERT_EQ (parameters.size(), 16);
+    ASSERT_EQ (parameters.size(), (int) dune::kNumParameters);
 
     for (int i = 0; i < parameters.size(); ++i)
         EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i])->paramID,
-                   dune::allParameterIds()[(size_t) i]);
+                   dune::kParameterIds[(size_t) i]);
 
     auto* focusFreq = processor.parameterTree.getParameter ("focusFreq");
     EXPECT_NEAR (focusFreq->convertFrom0to1 (0.5f), 140.0f, 0.01f) << "140 Hz at the middle of the knob";
@@ -83,20 +83,23 @@ TEST (Parameters, percentTextBoxesTakePlainNumbers)
 
 // ---------------------------------------------------------------------------------------------
 
+/** A raw value per parameter, at its default, and the pointers the snapshot reads them through. */
 struct RawValues
 {
-    std::array<std::atomic<float>, 16> values;
+    std::array<std::atomic<float>, dune::kNumParameters> values;
     dune::ParamPointers pointers;
 
     RawValues()
     {
-        const float defaults[] = { 0.5f, 3, 0.1f, 0, 0.5f, 0, 1, 0, 0, 140, 0, 0, 0, 0, 0, 0 };
-        for (size_t i = 0; i < values.size(); ++i)
-            values[i] = defaults[i];
-
-        auto* v = values.data();
-        pointers = { v, v + 1, v + 2, v + 3, v + 4, v + 5, v + 6, v + 7, v + 8, v + 9, v + 10, v + 11, v + 12, v + 13, v + 14, v + 15 };
+        for (const auto& row : dune::kParameterTable)
+        {
+            auto& value = (*this)[row.param];
+            value = row.defaultValue;
+            pointers.raw[(size_t) row.param] = &value;
+        }
     }
+
+    std::atomic<float>& operator[] (dune::Param p) { return values[(size_t) p]; }
 };
 
 TEST (ParamSnapshot, lengthIndexIsTruncatedAndClamped)
@@ -105,7 +108,7 @@ TEST (ParamSnapshot, lengthIndexIsTruncatedAndClamped)
                                      { 1.0e30f, 2.0f }, { -inf, 1.0f } })
     {
         RawValues raw_values;
-        raw_values.values[1] = raw;
+        raw_values[dune::Param::length] = raw;
         EXPECT_EQ (dune::readParamSnapshot (raw_values.pointers).lengthBeats, beats) << "raw " << raw;
     }
 }
@@ -115,7 +118,7 @@ TEST (ParamSnapshot, nonFiniteOrMissingValuesTakeTheDefaults)
     RawValues raw;
     for (auto& v : raw.values)
         v = nan;
-    raw.values[11] = 0.99f; // triggerMode truncates to Host Sync
+    raw[dune::Param::triggerMode] = 0.99f; // truncates to Host Sync
 
     const auto s = dune::readParamSnapshot (raw.pointers);
     const dune::ParamSnapshot defaults;
@@ -132,18 +135,18 @@ TEST (ParamSnapshot, nonFiniteOrMissingValuesTakeTheDefaults)
     EXPECT_EQ (fromNothing.lengthBeats, 1.0f);
     EXPECT_FALSE (dune::readSwitch (nullptr));
 
-    raw.values[13] = nan;
-    EXPECT_FALSE (dune::readSwitch (raw.pointers.bypass));
-    raw.values[13] = 0.5f;
-    EXPECT_TRUE (dune::readSwitch (raw.pointers.bypass));
+    raw[dune::Param::bypass] = nan;
+    EXPECT_FALSE (dune::readSwitch (raw.pointers[dune::Param::bypass]));
+    raw[dune::Param::bypass] = 0.5f;
+    EXPECT_TRUE (dune::readSwitch (raw.pointers[dune::Param::bypass]));
 }
 
 TEST (ParamSnapshot, valuesAreNotClampedHere)
 {
     RawValues raw;
-    raw.values[0] = 7.0f;
-    raw.values[11] = 1.0f;
-    raw.values[12] = 1.0f;
+    raw[dune::Param::amount] = 7.0f;
+    raw[dune::Param::triggerMode] = 1.0f;
+    raw[dune::Param::invert] = 1.0f;
     const auto s = dune::readParamSnapshot (raw.pointers);
     EXPECT_EQ (s.amount, 7.0f);
     EXPECT_EQ (s.triggerMode, 1);

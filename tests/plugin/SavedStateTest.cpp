@@ -49,8 +49,8 @@ TEST_F (SavedState, FreshInstanceSavesBinaryXmlWithTheFiveSettingsAndSixteenPara
         ids.add (child->getStringAttribute ("id"));
     }
 
-    EXPECT_EQ (ids.size(), 16);
-    for (const auto* id : allParameterIds())
+    EXPECT_EQ (ids.size(), (int) kNumParameters);
+    for (const auto* id : kParameterIds)
         EXPECT_TRUE (ids.contains (id)) << id;
 }
 
@@ -76,7 +76,7 @@ TEST_F (SavedState, RoundTripBetweenTwoInstancesRestoresEverything)
     DuneProcessor target;
     restoreState (target, saveState (source));
 
-    for (const auto* id : allParameterIds())
+    for (const auto* id : kParameterIds)
         EXPECT_EQ (plainValue (target, id), plainValue (source, id)) << id;
 
     EXPECT_EQ (target.getCurrentProgram(), 7);
@@ -213,7 +213,7 @@ TEST_F (SavedState, MissingOrOldVersionLoadsAsVersionOne)
         DuneProcessor target;
         restoreState (target, wrapXml (*xml));
 
-        for (const auto* id : allParameterIds())
+        for (const auto* id : kParameterIds)
             EXPECT_EQ (plainValue (target, id), plainValue (source, id)) << id;
 
         const auto& state = target.parameterTree.state;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProcessorHarness.h"
+#include "support/ProcessorHarness.h"
 
 #include "plugin/Parameters.h"
 

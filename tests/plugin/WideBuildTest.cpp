@@ -1,6 +1,6 @@
 // The audio path's wide build (AVX2 with FMA) and its SSE2 build must play and measure the same,
 // to float rounding: fused multiply-adds round once where SSE2 rounds twice, nothing more.
-#include "ProcessorHarness.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // program and takes the screenshot when asked; the knobs' film-strip artwork must be visible
 // where the knobs are.
 
-#include "HostedDune.h"
+#include "support/HostedDune.h"
 #include "DuneBinaryData.h"
 
 #include <gtest/gtest.h>
