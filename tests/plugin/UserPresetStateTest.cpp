@@ -102,9 +102,11 @@ TEST_F (UserPresetState, ModifiedMeansAParameterThePresetSetsHasMovedAwayFromIt)
 
 TEST_F (UserPresetState, TheProjectKeepsTheUserPresetNameAndWhetherItWasModified)
 {
+    // A name outside ASCII must survive the state's ASCII-only check on the way back in.
+    const juce::String name (juce::CharPointer_UTF8 ("Sidechain Caf\xc3\xa9 \xe2\x80\x94 Feel"));
     DuneProcessor saved;
     saved.selectPresetFromEditor (3);
-    saved.selectUserPresetFromEditor ("Sidechain Feel", sound (0.66f));
+    saved.selectUserPresetFromEditor (name, sound (0.66f));
     const auto unmodified = saveState (saved);
     setParameter (saved, ParamIds::curve, 0.9f);
     const auto modified = saveState (saved);
@@ -113,7 +115,7 @@ TEST_F (UserPresetState, TheProjectKeepsTheUserPresetNameAndWhetherItWasModified
     // holds now or whether it still exists.
     DuneProcessor reopened;
     restoreState (reopened, unmodified);
-    EXPECT_EQ (reopened.getUserPresetName(), "Sidechain Feel");
+    EXPECT_EQ (reopened.getUserPresetName(), name);
     EXPECT_EQ (reopened.getCurrentProgram(), 3);
     EXPECT_FLOAT_EQ (plainValue (reopened, ParamIds::amount), 0.66f);
     EXPECT_FALSE (reopened.isPresetModified());
@@ -122,7 +124,7 @@ TEST_F (UserPresetState, TheProjectKeepsTheUserPresetNameAndWhetherItWasModified
 
     DuneProcessor reopenedModified;
     restoreState (reopenedModified, modified);
-    EXPECT_EQ (reopenedModified.getUserPresetName(), "Sidechain Feel");
+    EXPECT_EQ (reopenedModified.getUserPresetName(), name);
     EXPECT_FLOAT_EQ (plainValue (reopenedModified, ParamIds::curve), 0.9f);
     EXPECT_TRUE (reopenedModified.isPresetModified());
 
