@@ -5,7 +5,7 @@
 #   2. clang AddressSanitizer + UndefinedBehaviorSanitizer build: the engine, processor,
 #      saved-state and duck-lane display suites (the display's own rasteriser indexes pixel
 #      rows), the editor, help, about and reminder suites, the sanitized Dune.vst3 with its
-#      editor opened and closed in a host while audio runs, then the saved-state fuzzer for a
+#      editor opened and closed in a host while audio runs, then the saved-state and preset-file fuzzers for a
 #      bounded time.
 #   3. clang ThreadSanitizer build: the audio-thread / editor-reader concurrency suite.
 #   4. Windows: the MinGW-w64 cross build and its suites under Wine (scripts/run-windows-tests.sh),
@@ -38,7 +38,7 @@ step "AddressSanitizer + UndefinedBehaviorSanitizer build"
 # The plug-in and the tools are on here: the host-level editor suite loads the sanitized module.
 cmake -S . -B "$root/asan" "${sanitized[@]}" -DDUNE_SANITIZER=fuzzer -DDUNE_BUILD_PLUGIN=ON -DDUNE_BUILD_TOOLS=ON
 # The suites labelled asan in tests/CMakeLists.txt, built by the asan_suites target.
-cmake --build "$root/asan" -j "$jobs" --target asan_suites support_race_helper state_fuzzer state_fuzz_seeds
+cmake --build "$root/asan" -j "$jobs" --target asan_suites support_race_helper state_fuzzer state_fuzz_seeds preset_fuzzer preset_fuzz_seeds
 
 step "Sanitized suites"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -52,6 +52,14 @@ mkdir -p "$corpus"
 "$root/asan/tests/fuzz/state_fuzz_seeds" "$seeds"
 "$root/asan/tests/fuzz/state_fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -max_len=8192 \
     -print_final_stats=1 -artifact_prefix="$root/asan/" "$corpus" "$seeds"
+
+step "Preset-file fuzzer (${fuzz_seconds} s)"
+preset_seeds="$root/asan/tests/fuzz/preset-seeds"
+preset_corpus="$root/asan/fuzz-corpus/preset"
+mkdir -p "$preset_corpus"
+"$root/asan/tests/fuzz/preset_fuzz_seeds" "$preset_seeds"
+"$root/asan/tests/fuzz/preset_fuzzer" -max_total_time="$fuzz_seconds" -timeout=10 -max_len=8192 \
+    -print_final_stats=1 -artifact_prefix="$root/asan/preset-" "$preset_corpus" "$preset_seeds"
 
 step "ThreadSanitizer build"
 cmake -S . -B "$root/tsan" "${sanitized[@]}" -DDUNE_SANITIZER=thread

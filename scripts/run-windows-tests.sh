@@ -28,7 +28,7 @@ for dir in tests/*/ tools/*/ bench/*/; do
     name=$(basename "$dir")
     if [[ " ${wanted[*]} " != *" $name "* ]]; then skipped+=("$name"); fi
 done
-suites=(engine_tests processor_tests state_tests crossplatform_tests host_tests support_files_tests support_race_contender
+suites=(engine_tests processor_tests state_tests user_preset_tests crossplatform_tests host_tests support_files_tests support_race_contender
         image_codec_tests editor_screenshot_tests)
 
 step "cross build"

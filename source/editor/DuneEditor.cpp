@@ -404,12 +404,9 @@ void DuneEditor::buildHeaderTools()
     styleComboBox (presetBox, Palette::textPrimary, accent, juce::Justification::centredLeft);
     presetBox.setTitle ("Preset");
 
-    for (int i = 0; i < processor.getNumPrograms(); ++i)
-        if (const auto name = processor.getProgramName (i); name.isNotEmpty())
-            presetBox.addItem (name, i + 1);
-
     shownPreset = processor.getCurrentProgram();
-    presetBox.setSelectedId (shownPreset + 1, juce::dontSendNotification);
+    userPresets = std::make_unique<UserPresetMenu> (processor, presetBox, scaledContent);
+    userPresets->fillBox();
     presetBox.onChange = [this] { presetBoxChanged(); };
 
     const std::tuple<juce::TextButton*, const char*, const char*> tools[] = {

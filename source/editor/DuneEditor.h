@@ -5,7 +5,9 @@
 #include "ControlTable.h"
 #include "EditorLayout.h"
 #include "InfoBubble.h"
+#include "PresetBox.h"
 #include "RefreshLogic.h"
+#include "UserPresetMenu.h"
 
 #include "plugin/DuneProcessor.h"
 #include "plugin/Parameters.h"
@@ -122,6 +124,7 @@ public:
 
     /** The selected preset as the box shows it (the tick updates it when the host changes it). */
     int getShownPreset() const noexcept { return shownPreset; }
+    UserPresetMenu& getUserPresetMenu() const noexcept { return *userPresets; }
 
 private:
     // The support reminder card: the first member, so it is destroyed last; attached at the end
@@ -151,8 +154,9 @@ private:
 
     std::unique_ptr<InfoBubble> infoBubble;
     embervault::gui::EmberStatusChip statusChip;
-    juce::ComboBox presetBox;
+    PresetBox presetBox;
     int shownPreset = -1;
+    std::unique_ptr<UserPresetMenu> userPresets;    // the box's list and the user-preset actions
 
     /** The footer's 18-pixel trigger box writes its text in the kit's font at a size that fits,
         not the framework's default combo font. Declared before the box, so it outlives it. */

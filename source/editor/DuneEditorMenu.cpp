@@ -92,11 +92,12 @@ void DuneEditor::openWebsite()
 void DuneEditor::presetBoxChanged()
 {
     const int id = presetBox.getSelectedId();
-    if (id < 1)
+    if (id < 1 || userPresets->choose (id))
         return;
 
     shownPreset = id - 1;
     processor.selectPresetFromEditor (id - 1);
+    userPresets->refresh (true);
 }
 
 void DuneEditor::switchAbSlot()

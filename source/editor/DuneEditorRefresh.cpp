@@ -87,12 +87,10 @@ void DuneEditor::show (const refresh::Published& now, const refresh::Shown& show
     outputReadout.setValue (shown.output.text, shown.output.fraction);
     statusChip.setStatus (shown.status.text, shown.status.colour);
 
-    // A preset chosen by the host or a restored state shows up without running the box's action.
-    if (shown.selectedPreset != shownPreset)
-    {
-        shownPreset = shown.selectedPreset;
-        presetBox.setSelectedId (shownPreset + 1, juce::dontSendNotification);
-    }
+    // A preset chosen by the host, a restored state or a modified preset shows up without
+    // running the box's action.
+    shownPreset = shown.selectedPreset;
+    userPresets->refresh();
 
     for (const auto& control : controls)
         if (control.knob != nullptr && control.parameter != nullptr)

@@ -1,4 +1,5 @@
 #include "DuneProcessor.h"
+#include "UserPresetParameters.h"
 
 #include "editor/DuneEditor.h"
 
@@ -44,6 +45,7 @@ DuneProcessor::DuneProcessor()
 {
     paramPointers = ParamPointers::fromTree (parameterTree);
     factoryPresets = createFactoryPresets();
+    presetSelection.chooseFactory (factoryPresets.front().values, parameterTree);
 }
 
 DuneProcessor::~DuneProcessor() = default;
@@ -249,6 +251,7 @@ bool DuneProcessor::applyPreset (int index)
         return false;
 
     applyFactoryPreset (factoryPresets[static_cast<size_t> (index)], parameterTree);
+    presetSelection.chooseFactory (factoryPresets[static_cast<size_t> (index)].values, parameterTree);
     return true;
 }
 
@@ -261,6 +264,32 @@ void DuneProcessor::selectPresetFromEditor (int index)
     lastEditorPresetTime.exchange (millisecondClock());
     selectedPreset.exchange (index);
     applyPreset (index);
+}
+
+void DuneProcessor::selectUserPresetFromEditor (const juce::String& name, const std::map<juce::String, float>& values)
+{
+    // No program index equals -1, so for the guard's span every host program change is an
+    // echo to ignore, the factory preset last chosen included.
+    lastEditorPreset.exchange (-1);
+    lastEditorPresetTime.exchange (millisecondClock());
+    applyFactoryPreset ({ name, values }, parameterTree);
+    presetSelection.chooseUser (name, values, parameterTree);
+}
+
+void DuneProcessor::userPresetSaved (const juce::String& name)
+{
+    std::map<juce::String, float> current;
+
+    for (const auto& id : userPresetParameterIds())
+        if (const auto* parameter = parameterTree.getParameter (id))
+            current[id] = parameter->convertFrom0to1 (parameter->getValue());
+
+    presetSelection.chooseUser (name, current, parameterTree);
+}
+
+void DuneProcessor::userPresetRenamed (const juce::String& newName)
+{
+    presetSelection.rename (newName);
 }
 
 void DuneProcessor::setUiScale (float scale)               { uiScale.exchange (limitUiScale (scale)); }
@@ -280,6 +309,8 @@ void DuneProcessor::getStateInformation (juce::MemoryBlock& destData)
     settings.uiScale = uiScale.load();
     settings.grResponseMs = grResponseMs.load();
     settings.outResponseMs = outResponseMs.load();
+    settings.userPresetName = presetSelection.getUserPresetName();
+    settings.userPresetModified = settings.userPresetName.isNotEmpty() && presetSelection.isModified (parameterTree);
 
     writeSavedState (parameterTree, settings, destData);
 }
@@ -302,6 +333,10 @@ void DuneProcessor::setStateInformation (const void* data, int sizeInBytes)
     setOutResponseMs (restored->settings.outResponseMs);
 
     parameterTree.replaceState (restored->tree);
+
+    const auto& selected = factoryPresets[static_cast<size_t> (restored->settings.selectedPreset)];
+    presetSelection.restore (restored->settings.userPresetName, restored->settings.userPresetModified,
+                             selected.values, parameterTree);
 }
 } // namespace dune
 

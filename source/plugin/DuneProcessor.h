@@ -5,6 +5,7 @@
 #include "engine/LevelHistory.h"
 #include "engine/OutputStage.h"
 #include "Parameters.h"
+#include "PresetSelection.h"
 #include "SavedState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -105,6 +106,25 @@ public:
         echoing a program change for another preset shortly afterwards cannot undo it. */
     void selectPresetFromEditor (int index);
 
+    /** The editor's choice of a user preset: applies `values` (plain, by id, already resolved
+        against the ranges) one gesture per parameter, as a factory preset is applied. The host's
+        program stays the factory preset chosen last; for a moment afterwards no host program
+        change gets through, so a host echoing that program cannot undo the choice. */
+    void selectUserPresetFromEditor (const juce::String& name, const std::map<juce::String, float>& values);
+
+    /** The current settings were saved as user preset `name`: it becomes the choice, unmodified,
+        without touching any parameter. */
+    void userPresetSaved (const juce::String& name);
+    /** The chosen user preset's file was renamed. */
+    void userPresetRenamed (const juce::String& newName);
+
+    /** The user preset chosen last; empty while a factory preset (getCurrentProgram) is. */
+    juce::String getUserPresetName() const { return presetSelection.getUserPresetName(); }
+    /** True once a parameter the chosen preset sets has moved away from the preset's value. */
+    bool isPresetModified() const { return presetSelection.isModified (parameterTree); }
+    /** Changes whenever a preset is chosen or a state restored. */
+    int getPresetChangeCount() const noexcept { return presetSelection.getChangeCount(); }
+
     /** Editor settings saved with the project; each setter clamps and replaces non-finite values. */
     void setUiScale (float scale);
     void setGrResponseMs (float milliseconds);
@@ -123,6 +143,7 @@ public:
 
 private:
     std::vector<FactoryPreset> factoryPresets;
+    PresetSelection presetSelection;
     std::atomic<float> uiScale { kDefaultUiScale };
     std::atomic<float> grResponseMs { kDefaultResponseMs };
     std::atomic<float> outResponseMs { kDefaultResponseMs };

@@ -1,4 +1,6 @@
 #include "SavedState.h"
+#include "UserPresetFolder.h"
+#include "XmlTextChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,8 @@ namespace
     const juce::Identifier uiScaleId { "uiScale" };
     const juce::Identifier grResponseMsId { "grResponseMs" };
     const juce::Identifier outResponseMsId { "outResponseMs" };
+    const juce::Identifier userPresetId { "userPreset" };
+    const juce::Identifier userPresetModifiedId { "userPresetModified" };
 
     // The parameter tree's children, as the framework writes them.
     const juce::Identifier parameterIdId { "id" };
@@ -43,35 +47,7 @@ namespace
             return false;
 
         const auto* text = static_cast<const char*> (data) + binaryXmlHeaderSize;
-        const auto* end = text + declaredLength;
-        int angleBrackets = 0;
-
-        for (const auto* p = text; p != end; ++p)
-        {
-            // Our writer escapes every non-ASCII character. The framework's UTF-8 reading
-            // steps over the bytes a malformed lead byte announces, which can carry it past
-            // the end of the data, so any byte outside ASCII is refused.
-            if ((static_cast<unsigned char> (*p) & 0x80) != 0)
-                return false;
-
-            if (*p != '<')
-                continue;
-
-            if (++angleBrackets > maxAngleBrackets)
-                return false;
-
-            // "<!" starts a DOCTYPE, comment or CDATA section, none of which we ever write;
-            // a DOCTYPE's entity definitions can expand recursively inside the parser.
-            if (p + 1 != end && p[1] == '!')
-                return false;
-
-            // Only the leading XML declaration may be a processing instruction: inside an
-            // element, one followed by text sends the parser into an endless loop.
-            if (p + 1 != end && p[1] == '?' && angleBrackets != 1)
-                return false;
-        }
-
-        return true;
+        return isPlainXmlWithinParserLimits (text, declaredLength, maxAngleBrackets);
     }
 
     /** The parser keeps repeated attributes, and the tree built from them keeps both: the
@@ -182,6 +158,19 @@ void writeSavedState (juce::AudioProcessorValueTreeState& tree, const SavedSetti
     state.setProperty (grResponseMsId, static_cast<double> (settings.grResponseMs), nullptr);
     state.setProperty (outResponseMsId, static_cast<double> (settings.outResponseMs), nullptr);
 
+    // Written only when there is something to say, so states without a user preset stay as
+    // they always were. The live tree still carries what the last restore brought.
+    state.removeProperty (userPresetId, nullptr);
+    state.removeProperty (userPresetModifiedId, nullptr);
+
+    if (settings.userPresetName.isNotEmpty())
+    {
+        state.setProperty (userPresetId, settings.userPresetName, nullptr);
+
+        if (settings.userPresetModified)
+            state.setProperty (userPresetModifiedId, true, nullptr);
+    }
+
     if (auto xml = state.createXml())
         juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
@@ -215,6 +204,13 @@ std::optional<RestoredState> readSavedState (const void* data, int sizeInBytes,
     settings.uiScale = limitUiScale (toFloat (readNumber (restored.tree, uiScaleId, kDefaultUiScale)));
     settings.grResponseMs = limitResponseMs (toFloat (readNumber (restored.tree, grResponseMsId, kDefaultResponseMs)));
     settings.outResponseMs = limitResponseMs (toFloat (readNumber (restored.tree, outResponseMsId, kDefaultResponseMs)));
+
+    const auto userPreset = presets::checkPresetName (restored.tree.getProperty (userPresetId).toString());
+    if (userPreset.problem.isEmpty())
+    {
+        settings.userPresetName = userPreset.name;
+        settings.userPresetModified = readNumber (restored.tree, userPresetModifiedId, 0.0) != 0.0;
+    }
 
     repairParameterValues (restored.tree, tree);
 

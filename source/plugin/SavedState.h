@@ -13,6 +13,11 @@ struct SavedSettings
     float uiScale = 1.0f;
     float grResponseMs = 900.0f;
     float outResponseMs = 900.0f;
+
+    /** The user preset chosen last (empty: the factory preset above is the choice) and whether
+        the settings had moved away from it. Older states have neither. */
+    juce::String userPresetName;
+    bool userPresetModified = false;
 };
 
 /** The only saved-state format so far; older or unmarked states load as this version. */
@@ -56,7 +61,8 @@ struct RestoredState
     from a text pattern it never finishes reading. Otherwise the settings are read and clamped (a missing
     "selectedPreset" keeps currentPreset), a "stateVersion" below 1 is raised to 1 on the
     returned tree, and parameter values that are not finite are replaced by the parameter's
-    default while out-of-range ones are clamped to its range. */
+    default while out-of-range ones are clamped to its range. A "userPreset" name that is not a
+    valid preset name is dropped. */
 std::optional<RestoredState> readSavedState (const void* data, int sizeInBytes,
                                              const juce::AudioProcessorValueTreeState& tree,
                                              int currentPreset, int numPresets);

@@ -207,9 +207,9 @@ TEST_F (EditorMenuTest, ResetRestoresDefaultsButKeepsThePresetName)
     EXPECT_FLOAT_EQ (processor.getGrResponseMs(), 900.0f);
     EXPECT_FLOAT_EQ (processor.getOutResponseMs(), 900.0f);
 
+    // The defaults are not the preset's values: the box still names it, marked modified.
     editor->timerCallback();
-    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getSelectedId(), 3);
-    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getText(), processor.getProgramName (2));
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getText(), processor.getProgramName (2) + " *");
 }
 
 TEST_F (EditorMenuTest, SupportInfoNamesTheSetup)
@@ -300,10 +300,20 @@ TEST_F (EditorMenuTest, PresetsAndHostAutomationLeaveTheSlotsAlone)
     EXPECT_EQ (editor->getAbCompare().getSlot (0).toXmlString(), slotA);
     EXPECT_EQ (editor->getAbCompare().getSlot (1).toXmlString(), slotB);
 
-    // Selecting the preset already shown runs no action (the box reports changes only).
-    setParam ("amount", 0.01f);
+    // Selecting the preset already shown runs no action (the box reports changes only)...
+    processor.setCurrentProgram (6);
+    editor->timerCallback();
+    ASSERT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getSelectedId(), 7);
+    setParam ("invert", 1.0f);     // not a setting of the preset: it stays unmodified
     widget<juce::ComboBox> (*editor, "presetBox").setSelectedId (7, juce::sendNotificationSync);
-    EXPECT_NEAR (rawParam ("amount"), 0.01f, 1.0e-6f);
+    EXPECT_EQ (rawParam ("invert"), 1.0f);
+
+    // ...while one shown as modified ("name *") is applied again as saved.
+    setParam ("amount", 0.01f);
+    editor->timerCallback();
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getText(), processor.getProgramName (6) + " *");
+    widget<juce::ComboBox> (*editor, "presetBox").setSelectedId (7, juce::sendNotificationSync);
+    EXPECT_NEAR (rawParam ("amount"), 0.5f, 1.0e-6f);     // "Psy Rolling Space"
 }
 
 TEST_F (EditorMenuTest, AutomationDuringASwitchIsKeptInTheSlotItLandsIn)

@@ -206,7 +206,8 @@ TEST_F (EditorRefreshTest, PresetBoxFollowsHostProgramChangesWithoutApplyingThem
     setParam ("amount", 0.123f);
 
     tick();
-    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getSelectedId(), program + 1);
+    // Amount has moved away from the preset: the box names it as modified.
+    EXPECT_EQ (widget<juce::ComboBox> (*editor, "presetBox").getText(), processor.getProgramName (program) + " *");
     EXPECT_EQ (editor->getShownPreset(), program);
     EXPECT_NEAR (rawParam ("amount"), 0.123f, 1.0e-6f);
 }

@@ -148,3 +148,123 @@ TEST_F (RenderCommand, helpListsTheOptions)
                                 "--note", "--block-size", "--sample-rate" })
         EXPECT_TRUE (run.output.contains (option)) << option;
 }
+
+// Preset files: --save-preset writes what --set would render, --preset renders it back, and a
+// file that cannot be used stops the run before anything is written.
+namespace
+{
+/** One bar of the built-in signal through the bundle this build made. */
+Run renderQuick (const juce::StringArray& arguments)
+{
+    juce::StringArray all { "--plugin", DUNE_VST3_BUNDLE_PATH, "--bars", "1" };
+    all.addArray (arguments);
+    return runRender (all);
+}
+
+juce::String pathIn (const juce::File& folder, const char* name)
+{
+    return folder.getChildFile (name).getFullPathName();
+}
+
+const juce::StringArray presetSettings { "--set", "amount=0.9", "--set", "length=1/8", "--set", "curve=0.2",
+                                         "--set", "focus=0.5", "--set", "focusFreq=250", "--set", "invert=on",
+                                         "--set", "output=-4.5", "--set", "offset=3" };
+} // namespace
+
+TEST_F (RenderCommand, SavedPresetRendersWhatTheSettingsRender)
+{
+    auto save = presetSettings;
+    save.addArray ({ "--save-preset", pathIn (folder, "mine.dunepreset") });
+    const auto saved = renderQuick (save);
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+
+    // Only the preset was asked for: nothing rendered, no other file.
+    const auto preset = folder.getChildFile ("mine.dunepreset");
+    ASSERT_TRUE (preset.existsAsFile());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    const auto xml = juce::parseXML (preset);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "DunePreset");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "length")->getStringAttribute ("value"), "2.0");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "invert")->getStringAttribute ("value"), "1.0");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "bypass"), nullptr);
+    EXPECT_EQ (xml->getChildByAttribute ("id", "delta"), nullptr);
+
+    auto direct = presetSettings;
+    direct.addArray ({ "-q", "-o", pathIn (folder, "direct.wav") });
+    ASSERT_EQ (renderQuick (direct).exitCode, 0);
+
+    const auto fromPreset = renderQuick ({ "--preset", preset.getFullPathName(), "-o", pathIn (folder, "preset.wav") });
+    ASSERT_EQ (fromPreset.exitCode, 0) << fromPreset.output;
+    EXPECT_TRUE (fromPreset.output.contains ("Preset applied:")) << fromPreset.output;
+    EXPECT_FALSE (fromPreset.output.contains ("warning")) << fromPreset.output;
+
+    const auto defaults = renderQuick ({ "-q", "-o", pathIn (folder, "defaults.wav") });
+    ASSERT_EQ (defaults.exitCode, 0);
+
+    EXPECT_EQ (contentsOf (folder.getChildFile ("preset.wav")), contentsOf (folder.getChildFile ("direct.wav")));
+    EXPECT_NE (contentsOf (folder.getChildFile ("preset.wav")), contentsOf (folder.getChildFile ("defaults.wav")));
+
+    // --set after --preset wins, and --save-preset with a render writes both files.
+    const auto both = renderQuick ({ "--preset", preset.getFullPathName(), "--set", "amount=0.2", "-q",
+                                   "-o", pathIn (folder, "both.wav"), "--save-preset", pathIn (folder, "after.dunepreset") });
+    ASSERT_EQ (both.exitCode, 0) << both.output;
+    const auto after = juce::parseXML (folder.getChildFile ("after.dunepreset"));
+    ASSERT_NE (after, nullptr);
+    EXPECT_NEAR (after->getChildByAttribute ("id", "amount")->getDoubleAttribute ("value"), 0.2, 1e-6);
+    EXPECT_NEAR (after->getChildByAttribute ("id", "focusFreq")->getDoubleAttribute ("value"), 250.0, 1e-3);
+}
+
+TEST_F (RenderCommand, AFileThatCannotBeUsedStopsTheRunAndWritesNothing)
+{
+    const struct
+    {
+        const char* what;
+        juce::String text;
+        const char* reason;
+    } cases[] = {
+        { "empty", "", "empty" },
+        { "truncated", "<?xml version=\"1.0\"?>\n<DunePreset stateVersion=\"1\">\n<PARAM id=\"amount\" value=\"0.9\"/>\n", "cut short" },
+        { "not XML", "amount=0.9\n", "not a Dune preset" },
+        { "another plug-in's", "<Preset><PARAM id=\"amount\" value=\"0.9\"/></Preset>", "not a Dune preset" },
+        { "a newer Dune's", "<DunePreset stateVersion=\"7\"><PARAM id=\"amount\" value=\"0.9\"/></DunePreset>", "newer Dune" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto preset = folder.getChildFile ("bad.dunepreset");
+        preset.replaceWithText (c.text);
+
+        const auto run = renderQuick ({ "--preset", preset.getFullPathName(), "-o", pathIn (folder, "out.wav"),
+                                      "--save-preset", pathIn (folder, "out.dunepreset") });
+        EXPECT_NE (run.exitCode, 0) << c.what;
+        EXPECT_TRUE (run.output.contains (c.reason)) << c.what << ": " << run.output;
+        EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << c.what << ": one line\n" << run.output;
+        EXPECT_FALSE (folder.getChildFile ("out.wav").exists()) << c.what;
+        EXPECT_FALSE (folder.getChildFile ("out.dunepreset").exists()) << c.what;
+    }
+
+    const auto missing = renderQuick ({ "--preset", pathIn (folder, "nowhere.dunepreset"), "-o", pathIn (folder, "out.wav") });
+    EXPECT_NE (missing.exitCode, 0);
+    EXPECT_TRUE (missing.output.contains ("not found")) << missing.output;
+}
+
+TEST_F (RenderCommand, UnknownAndMissingIdsAreWarningsAndTheRenderGoesOn)
+{
+    const auto preset = folder.getChildFile ("partial.dunepreset");
+    preset.replaceWithText ("<DunePreset stateVersion=\"1\"><PARAM id=\"amount\" value=\"0.9\"/>"
+                            "<PARAM id=\"sparkle\" value=\"1\"/><PARAM id=\"curve\" value=\"inf\"/></DunePreset>\n");
+
+    const auto run = renderQuick ({ "--preset", preset.getFullPathName(), "--save-preset", pathIn (folder, "resaved.dunepreset") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("warning")) << run.output;
+    EXPECT_TRUE (run.output.contains ("sparkle")) << run.output;
+    EXPECT_TRUE (run.output.contains ("missing settings took their defaults")) << run.output;
+
+    const auto resaved = juce::parseXML (folder.getChildFile ("resaved.dunepreset"));
+    ASSERT_NE (resaved, nullptr);
+    EXPECT_NEAR (resaved->getChildByAttribute ("id", "amount")->getDoubleAttribute ("value"), 0.9, 1e-6);
+    EXPECT_NEAR (resaved->getChildByAttribute ("id", "curve")->getDoubleAttribute ("value"), 0.5, 1e-6) << "default";
+    EXPECT_NEAR (resaved->getChildByAttribute ("id", "focusFreq")->getDoubleAttribute ("value"), 140.0, 1e-3) << "default";
+}

@@ -4,6 +4,7 @@
 #include "AudioFiles.h"
 #include "HostedParameters.h"
 #include "PluginLoader.h"
+#include "PresetFiles.h"
 #include "RenderOptions.h"
 #include "RenderSummary.h"
 #include "Renderer.h"
@@ -110,8 +111,33 @@ int run (const juce::StringArray& arguments)
 
     auto& plugin = *loaded.instance;
 
+    if (options.presetPath.isNotEmpty())
+    {
+        const auto outcome = applyPresetFile (plugin, fileFromArgument (options.presetPath));
+
+        if (outcome.error.isNotEmpty())
+            return fail (outcome.error, kRunError);
+
+        if (outcome.warning.isNotEmpty())
+            std::cerr << "dune-render: warning: " << outcome.warning << std::endl;
+    }
+
     if (const auto error = applySettings (plugin, options.settings); error.isNotEmpty())
         return fail (error, kUsageError);
+
+    const auto presetFile = options.savePresetPath.isNotEmpty() ? fileFromArgument (options.savePresetPath) : juce::File();
+
+    // Only a preset asked for: save it and render nothing.
+    if (presetFile != juce::File() && options.inputPath.isEmpty() && options.outputPath.isEmpty())
+    {
+        if (const auto error = savePresetFile (plugin, presetFile); error.isNotEmpty())
+            return fail (error, kRunError);
+
+        if (! options.quiet)
+            std::cout << "Preset file:            " << presetFile.getFullPathName() << std::endl;
+
+        return 0;
+    }
 
     RenderSettings settings;
     settings.sampleRate = sampleRate;
@@ -125,6 +151,10 @@ int run (const juce::StringArray& arguments)
 
     if (rendered.error.isNotEmpty())
         return fail (rendered.error, kRunError);
+
+    if (presetFile != juce::File())
+        if (const auto error = savePresetFile (plugin, presetFile); error.isNotEmpty())
+            return fail (error, kRunError);
 
     if (outputFile != juce::File())
         if (const auto error = writeWavFile (outputFile, rendered.output, sampleRate, bitsPerSample); error.isNotEmpty())
@@ -146,6 +176,12 @@ int run (const juce::StringArray& arguments)
                   << options.blockSize << "-sample blocks\n"
                   << "Transport:              " << describeTransport (options) << "\n"
                   << "Parameters set:         " << (settingTexts.isEmpty() ? juce::String ("none") : settingTexts.joinIntoString (" ")) << "\n";
+
+        if (options.presetPath.isNotEmpty())
+            std::cout << "Preset applied:         " << fileFromArgument (options.presetPath).getFullPathName() << "\n";
+
+        if (presetFile != juce::File())
+            std::cout << "Preset file:            " << presetFile.getFullPathName() << "\n";
 
         if (! options.notes.empty())
         {

@@ -154,7 +154,7 @@ namespace
     {
         static const juce::StringArray withValue { "--input", "-i", "--output", "-o", "--plugin", "--bpm",
                                                    "--start", "--block-size", "--sample-rate", "--bars",
-                                                   "--set", "--note" };
+                                                   "--set", "--note", "--preset", "--save-preset" };
         return withValue.contains (option);
     }
 } // namespace
@@ -208,6 +208,12 @@ ParseResult parseRenderOptions (const juce::StringArray& arguments)
             options.outputPath = value;
         else if (option == "--plugin")
             options.pluginPath = value;
+        else if ((option == "--preset" || option == "--save-preset") && value.isEmpty())
+            error = option + " needs a file name";
+        else if (option == "--preset")
+            options.presetPath = value;
+        else if (option == "--save-preset")
+            options.savePresetPath = value;
         else if (option == "--bpm")
         {
             if (auto bpm = numberInRange (option, value, kMinBpm, kMaxBpm, error))
@@ -310,6 +316,11 @@ Plug-in:
                           Dune's identifiers: amount length attack hold curve
                           groove mix output focus focusFreq offset triggerMode
                           invert bypass delta autoGain
+      --preset FILE       apply a preset file (.dunepreset) before the --set
+                          options; a file Dune cannot use is an error
+      --save-preset FILE  save the settings the render uses (after --preset and
+                          --set) as a preset file; with no input file and no
+                          --output, only the preset is written
       --note T[:N[:V]]    send a MIDI note-on at T seconds, note N (default
                           60), velocity V 1-127 (default 100); repeatable.
                           Dune reacts to notes with --set triggerMode=MIDI.

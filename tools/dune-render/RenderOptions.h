@@ -32,6 +32,8 @@ struct RenderOptions
     juce::String inputPath;     // empty: render the built-in test signal
     juce::String outputPath;    // empty: derived from the input, or nothing written for the built-in signal
     juce::String pluginPath;    // empty: the installed ~/.vst3/Dune.vst3
+    juce::String presetPath;    // a preset file applied before the --set options
+    juce::String savePresetPath; // where to save the settings rendered with, as a preset file
 
     double bpm = 128.0;
     double startPpq = 0.0;

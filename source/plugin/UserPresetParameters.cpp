@@ -1,0 +1,22 @@
+#include "UserPresetParameters.h"
+
+#include "Parameters.h"
+#include "UserPresetFormat.h"
+
+namespace dune
+{
+const juce::StringArray& userPresetParameterIds()
+{
+    static const juce::StringArray ids = [] {
+        juce::StringArray result;
+
+        for (const auto* id : allParameterIds())
+            if (presets::presetHoldsParameter (id))
+                result.add (id);
+
+        return result;
+    }();
+
+    return ids;
+}
+} // namespace dune
