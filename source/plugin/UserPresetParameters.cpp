@@ -1,6 +1,6 @@
 #include "UserPresetParameters.h"
 
-#include "Parameters.h"
+#include "ParameterTable.h"
 #include "UserPresetFormat.h"
 
 namespace dune
@@ -10,7 +10,7 @@ const juce::StringArray& userPresetParameterIds()
     static const juce::StringArray ids = [] {
         juce::StringArray result;
 
-        for (const auto* id : allParameterIds())
+        for (const auto* id : kParameterIds)
             if (presets::presetHoldsParameter (id))
                 result.add (id);
 

@@ -4,7 +4,7 @@
 // Anything else traps, which libFuzzer reports with the input.
 
 #include "plugin/DuneProcessor.h"
-#include "plugin/Parameters.h"
+#include "plugin/ParameterTable.h"
 #include "plugin/UserPresetValues.h"
 
 #include <cmath>
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     require (! read.preset->warning().containsChar ('\n'));
     processor.selectUserPresetFromEditor ("Fuzzed", dune::resolveUserPresetValues (*read.preset, processor.parameterTree));
 
-    for (const auto* id : dune::allParameterIds())
+    for (const auto* id : dune::kParameterIds)
     {
         const auto* parameter = processor.parameterTree.getParameter (id);
         const float value = processor.parameterTree.getRawParameterValue (id)->load();
