@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #if ! JUCE_WINDOWS
@@ -19,9 +21,14 @@ namespace dune::test
 {
 namespace
 {
+    /** The whole file as it was when it was opened. JUCE's loadFileAsString takes the length
+        from the path, not from the file it opened, so while another writer renames a longer file
+        into place it reads a cut-off copy of the old one: a test reader must read to the end. */
     juce::String textOf (const juce::File& file)
     {
-        return file.loadFileAsString();
+        std::ifstream in (file.getFullPathName().toStdString(), std::ios::binary);
+        const std::string text { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+        return juce::String::fromUTF8 (text.data(), (int) text.size());
     }
 
     juce::StringArray leftovers (const juce::File& folder)
