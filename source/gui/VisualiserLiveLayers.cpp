@@ -2,6 +2,7 @@
 
 #include "VisualiserSeries.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -48,6 +49,7 @@ VisualiserLiveLayers::VisualiserLiveLayers (Colours coloursToUse)
     : colours (coloursToUse)
 {
     buckets.reserve ((size_t) bucketCapacity);
+    markedDips.reserve (maxFreshBuckets);
 
     for (auto& series : fresh)
         series.reserve (maxFreshBuckets);
@@ -210,21 +212,28 @@ void VisualiserLiveLayers::updateBuckets (const VisualiserState& state)
 
     validFirst = first;
     validLast = newest;
+    findMarkedDips();
 }
 
 //==============================================================================
 std::int64_t VisualiserLiveLayers::firstBucketFor (std::int64_t tile) const noexcept
 {
-    // What reaches the tile (a stroke, a dot of 9 px) lies within `overhang` of it; whether a
-    // dip there is marked depends on the two dip slots before it.
+    // What reaches the tile (a stroke, a dot of 9 px) lies within `overhang` of it.
     const auto left = (double) tile * tileWidth - (double) overhang * scale;
-    return (std::int64_t) std::floor (left / pitch) - 2 - 2 * (std::int64_t) (minDipSpacing + 1) - 2;
+    return juce::jmax (validFirst, (std::int64_t) std::floor (left / pitch) - 2);
 }
 
 std::int64_t VisualiserLiveLayers::lastBucketFor (std::int64_t tile) const noexcept
 {
     const auto right = (double) (tile + 1) * tileWidth + (double) overhang * scale;
-    return (std::int64_t) std::ceil (right / pitch) + 1 + 2;
+    return juce::jmin (validLast, (std::int64_t) std::ceil (right / pitch) + 1);
+}
+
+std::pair<size_t, size_t> VisualiserLiveLayers::dipsWithin (std::int64_t first, std::int64_t last) const noexcept
+{
+    const auto begin = std::lower_bound (markedDips.begin(), markedDips.end(), first);
+    const auto end = std::upper_bound (begin, markedDips.end(), last);
+    return { (size_t) (begin - markedDips.begin()), (size_t) (end - markedDips.begin()) };
 }
 
 void VisualiserLiveLayers::drawChangedTiles()
@@ -237,11 +246,27 @@ void VisualiserLiveLayers::drawChangedTiles()
     for (auto t = firstTile; t <= lastTile; ++t)
     {
         auto& tile = tiles[(size_t) positiveModulo (t, numSlots)];
-        auto changed = tile.id != t;
+        // A tile past either end of the history draws nothing, however far that end moves.
+        auto first = firstBucketFor (t);
+        auto last = lastBucketFor (t);
 
-        for (auto b = firstBucketFor (t), last = lastBucketFor (t); ! changed && b <= last; ++b)
-            if (const auto* bucket = bucketAt (b))
-                changed = bucket->changedAt > tile.drawnAt;
+        if (first > last)
+        {
+            first = 0;
+            last = -1;
+        }
+
+        const auto [dipsBegin, dipsEnd] = dipsWithin (first, last);
+        const auto numDips = (int) (dipsEnd - dipsBegin);
+
+        // A tile changes with the range of buckets it draws (the history's ends move through
+        // it), their values, and the dips marked among them.
+        auto changed = tile.id != t || tile.first != first || tile.last != last || tile.numDips != numDips
+                       || ! std::equal (markedDips.begin() + (std::ptrdiff_t) dipsBegin, markedDips.begin() + (std::ptrdiff_t) dipsEnd,
+                                        tile.dips.begin());
+
+        for (auto b = first; ! changed && b <= last; ++b)
+            changed = bucketAt (b)->changedAt > tile.drawnAt;
 
         if (! changed)
             continue;
@@ -252,6 +277,13 @@ void VisualiserLiveLayers::drawChangedTiles()
         drawTile (*g, t, (int) positiveModulo (t, numSlots) * tileWidth);
         tile.id = t;
         tile.drawnAt = updates;
+        tile.first = first;
+        tile.last = last;
+        tile.numDips = numDips <= maxDipsPerTile ? numDips : -1;
+
+        if (tile.numDips > 0)
+            std::copy (markedDips.begin() + (std::ptrdiff_t) dipsBegin, markedDips.begin() + (std::ptrdiff_t) dipsEnd, tile.dips.begin());
+
         ++tilesDrawn;
     }
 }
@@ -266,9 +298,8 @@ void VisualiserLiveLayers::drawTile (juce::Graphics& g, std::int64_t tile, int s
 {
     ring.clear ({ slotX, 0, tileWidth, ring.getHeight() });
 
-    const auto reach = (double) overhang * scale;
-    const auto first = juce::jmax (validFirst, (std::int64_t) std::floor (((double) tile * tileWidth - reach) / pitch) - 2);
-    const auto last = juce::jmin (validLast, (std::int64_t) std::ceil (((double) (tile + 1) * tileWidth + reach) / pitch) + 1);
+    const auto first = firstBucketFor (tile);
+    const auto last = lastBucketFor (tile);
 
     if (first > last)
         return;
@@ -423,42 +454,43 @@ bool VisualiserLiveLayers::isDipCandidate (std::int64_t b) const noexcept
     return gain < bucketAt (b - 2)->gainDb && gain <= bucketAt (b + 2)->gainDb && gain < -3.0f;
 }
 
-std::int64_t VisualiserLiveLayers::firstCandidateInSlot (std::int64_t slot) const noexcept
-{
-    const auto size = (std::int64_t) minDipSpacing + 1;
-
-    for (auto b = slot * size; b < (slot + 1) * size; ++b)
-        if (isDipCandidate (b))
-            return b;
-
-    return noBucket;
-}
-
-bool VisualiserLiveLayers::isMarkedDip (std::int64_t b) const noexcept
+void VisualiserLiveLayers::findMarkedDips()
 {
     // The bottom of each distinct duck gets a dot, but not so densely that the dots merge: the
     // first candidate of each slot of spacing + 1 buckets, unless it lies within the spacing of
     // the previous slot's first candidate. Slots are fixed in absolute buckets, so a dot never
-    // comes or goes as the display scrolls.
-    if (! isDipCandidate (b))
-        return false;
+    // comes or goes as the display scrolls, and two dots are always more than the spacing apart.
+    markedDips.clear();
+    const auto slotSize = (std::int64_t) minDipSpacing + 1;
+    auto lastSlot = noBucket, lastSlotFirst = noBucket;
 
-    const auto slot = floorDiv (b, (std::int64_t) minDipSpacing + 1);
+    for (auto b = validFirst + 2; b <= validLast - 2; ++b)
+    {
+        if (! isDipCandidate (b))
+            continue;
 
-    if (firstCandidateInSlot (slot) != b)
-        return false;
+        const auto slot = floorDiv (b, slotSize);
 
-    const auto previous = firstCandidateInSlot (slot - 1);
-    return previous == noBucket || b - previous > minDipSpacing;
+        if (slot == lastSlot)
+            continue;
+
+        const auto previous = lastSlot == slot - 1 ? lastSlotFirst : noBucket;
+
+        if (previous == noBucket || b - previous > minDipSpacing)
+            markedDips.push_back (b);
+
+        lastSlot = slot;
+        lastSlotFirst = b;
+    }
 }
 
 void VisualiserLiveLayers::drawDips (juce::Graphics& g, std::int64_t first, std::int64_t last, std::int64_t tile, int slotX)
 {
-    for (auto b = first; b <= last; ++b)
-    {
-        if (! isMarkedDip (b))
-            continue;
+    const auto [begin, end] = dipsWithin (first, last);
 
+    for (auto i = begin; i < end; ++i)
+    {
+        const auto b = markedDips[i];
         const juce::Point<float> dip { ringX (b, tile, slotX), laneLevelY (layout.lane, bucketAt (b)->gainDb) };
         g.setColour (colours.accent.withAlpha (0.3f * opacity));
         g.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre (dip));

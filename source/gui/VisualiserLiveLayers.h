@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace embervault::gui
@@ -65,10 +66,16 @@ private:
         float inPeak = 0.0f, inRms = 0.0f, outPeak = 0.0f, outRms = 0.0f, gainDb = 0.0f;
     };
 
+    static constexpr int maxDipsPerTile = 8;
+
+    /** What a tile was drawn from: its pixels depend on nothing else. */
     struct Tile
     {
         std::int64_t id = noBucket;   // absolute tile number drawn in this slot
         std::uint32_t drawnAt = 0;
+        std::int64_t first = 0, last = -1;               // the buckets drawn
+        std::array<std::int64_t, maxDipsPerTile> dips {}; // the marked dips among them
+        int numDips = -1;                                 // -1: too many to keep, draw again
     };
 
     void restart (int numBuckets, float width, float height, float scale, float opacity);
@@ -81,13 +88,15 @@ private:
     const Bucket* bucketAt (std::int64_t b) const noexcept;
     bool isValid (std::int64_t b) const noexcept { return b >= validFirst && b <= validLast; }
     bool isDipCandidate (std::int64_t b) const noexcept;
-    std::int64_t firstCandidateInSlot (std::int64_t slot) const noexcept;
-    bool isMarkedDip (std::int64_t b) const noexcept;
+    void findMarkedDips();
     float ringX (std::int64_t bucket, std::int64_t tile, int slotX) const noexcept;
 
-    /** The buckets a tile's pixels depend on. */
+    /** The buckets a tile draws: those whose shapes can reach it. */
     std::int64_t firstBucketFor (std::int64_t tile) const noexcept;
     std::int64_t lastBucketFor (std::int64_t tile) const noexcept;
+
+    /** The marked dips among buckets first … last, as [begin, end) indices into markedDips. */
+    std::pair<size_t, size_t> dipsWithin (std::int64_t first, std::int64_t last) const noexcept;
 
     Colours colours;
 
@@ -100,6 +109,7 @@ private:
 
     std::vector<Bucket> buckets;        // bucketCapacity slots, bucket b at b mod capacity
     std::int64_t validFirst = 1, validLast = 0;
+    std::vector<std::int64_t> markedDips;  // ascending, within the valid buckets
     std::uint32_t updates = 1;
 
     juce::Image ring;
