@@ -15,14 +15,11 @@
 #include "editor/DuneEditor.h"
 #include "support/DesktopWindows.h"
 #include "TestSignal.h"
+#include "shared/RealTimeAudio.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
-#include <ctime>
-#include <pthread.h>
-#include <thread>
 
 namespace juce
 {
@@ -35,13 +32,6 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double bpm = 128.0;
 constexpr double measuredSeconds = 6.0;
-
-double secondsOf (clockid_t clock)
-{
-    timespec t {};
-    clock_gettime (clock, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
 
 /** A host's play head: 128 bpm, moved on by the audio thread after each block. */
 struct HostTransport : juce::AudioPlayHead
@@ -57,66 +47,6 @@ struct HostTransport : juce::AudioPlayHead
 
     bool playing = true;
     std::atomic<juce::int64> samples { 0 };
-};
-
-/** Calls processBlock once per 512 frames of real time, as a sound card's callback would:
-    the demo chord while playing, silence while stopped. */
-class RealTimeAudio
-{
-public:
-    RealTimeAudio (dune::DuneProcessor& p, HostTransport& t, bool playing)
-        : processor (p), transport (t), signal (dune::render::makeTestSignal (sampleRate, bpm, 8))
-    {
-        transport.playing = playing;
-        if (! playing)
-            signal.clear();
-
-        worker = std::thread ([this] { run(); });
-        pthread_getcpuclockid (worker.native_handle(), &cpuClock);
-    }
-
-    ~RealTimeAudio()
-    {
-        stopping = true;
-        worker.join();
-    }
-
-    double cpuSeconds() const { return secondsOf (cpuClock); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * blockSize / sampleRate));
-        auto next = std::chrono::steady_clock::now();
-        int position = 0;
-
-        while (! stopping.load())
-        {
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                for (int i = 0, at = position; i < blockSize; ++i, at = (at + 1) % signal.getNumSamples())
-                    buffer.setSample (ch, i, signal.getSample (ch, at));
-            }
-
-            position = (position + blockSize) % signal.getNumSamples();
-            processor.processBlock (buffer, midi);
-
-            if (transport.playing)
-                transport.samples += blockSize;
-
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    dune::DuneProcessor& processor;
-    HostTransport& transport;
-    juce::AudioBuffer<float> signal;
-    std::atomic<bool> stopping { false };
-    clockid_t cpuClock {};
-    std::thread worker;
 };
 
 /** Wakes the message loop now and then, so that a run without an editor ends on time too. */
@@ -137,21 +67,6 @@ void runMessageLoop (double seconds)
         juce::dispatchNextMessageOnSystemQueue (false);
 }
 
-/** CPU time of the process, less the audio thread's, per second of wall time, in % of a core. */
-double nonAudioCpuPercent (const RealTimeAudio& audio, double seconds)
-{
-    const auto wall0 = secondsOf (CLOCK_MONOTONIC);
-    const auto process0 = secondsOf (CLOCK_PROCESS_CPUTIME_ID);
-    const auto audio0 = audio.cpuSeconds();
-
-    runMessageLoop (seconds);
-
-    const auto wall = secondsOf (CLOCK_MONOTONIC) - wall0;
-    const auto process = secondsOf (CLOCK_PROCESS_CPUTIME_ID) - process0;
-    const auto audioCpu = audio.cpuSeconds() - audio0;
-    return 100.0 * (process - audioCpu) / wall;
-}
-
 void editorWindowCpu (benchmark::State& state)
 {
     static juce::ScopedJuceInitialiser_GUI gui;
@@ -169,17 +84,25 @@ void editorWindowCpu (benchmark::State& state)
         processor.setPlayHead (&transport);
         processor.setUiScale (scale);
 
-        RealTimeAudio audio (processor, transport, playing);
+        // The demo chord while playing, silence while stopped.
+        transport.playing = playing;
+        auto signal = dune::render::makeTestSignal (sampleRate, bpm, 8);
+        if (! playing)
+            signal.clear();
+
+        dune::bench::RealTimeAudio audio (processor, std::move (signal), sampleRate, blockSize,
+                                          [&transport] (int frames) { if (transport.playing) transport.samples += frames; });
+        const auto measure = [&audio] { return dune::bench::nonAudioCpuPercent (audio, [] { runMessageLoop (measuredSeconds); }); };
 
         // The history fills (or, stopped, the signal-present hold runs out) before either run.
         runMessageLoop (2.0);
-        const auto baseline = nonAudioCpuPercent (audio, measuredSeconds);
+        const auto baseline = measure();
 
         auto editor = std::make_unique<dune::DuneEditor> (processor);
         testsupport::showOnDesktop (*editor, { 0, 0 });
         runMessageLoop (1.5);
 
-        const auto withEditor = nonAudioCpuPercent (audio, measuredSeconds);
+        const auto withEditor = measure();
         state.counters["baseline_pct"] = baseline;
         state.counters["with_editor_pct"] = withEditor;
         state.counters["share_pct"] = withEditor - baseline;

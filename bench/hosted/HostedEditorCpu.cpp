@@ -12,97 +12,15 @@
 #include "SimulatedTransport.h"
 #include "TestSignal.h"
 #include "support/DesktopWindows.h"
+#include "shared/RealTimeAudio.h"
 
-#include <atomic>
-#include <chrono>
-#include <ctime>
 #include <iostream>
-#include <pthread.h>
-#include <thread>
 
 namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
 constexpr double bpm = 128.0;
-
-double secondsOf (clockid_t clock)
-{
-    timespec t {};
-    clock_gettime (clock, &t);
-    return (double) t.tv_sec + (double) t.tv_nsec * 1.0e-9;
-}
-
-/** A sound card's callback: one block per 512 frames of real time. */
-class RealTimeAudio
-{
-public:
-    RealTimeAudio (juce::AudioPluginInstance& p, bool playing)
-        : plugin (p), transport (bpm, 0.0, playing, sampleRate),
-          signal (dune::render::makeTestSignal (sampleRate, bpm, 8))
-    {
-        if (! playing)
-            signal.clear();
-
-        plugin.setPlayHead (&transport);
-        worker = std::thread ([this] { run(); });
-        pthread_getcpuclockid (worker.native_handle(), &cpuClock);
-    }
-
-    ~RealTimeAudio()
-    {
-        stopping = true;
-        worker.join();
-        plugin.setPlayHead (nullptr);
-    }
-
-    double cpuSeconds() const { return secondsOf (cpuClock); }
-
-private:
-    void run()
-    {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * blockSize / sampleRate));
-        auto next = std::chrono::steady_clock::now();
-        int position = 0;
-
-        while (! stopping.load())
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0, at = position; i < blockSize; ++i, at = (at + 1) % signal.getNumSamples())
-                    buffer.setSample (ch, i, signal.getSample (ch, at));
-
-            position = (position + blockSize) % signal.getNumSamples();
-            midi.clear();
-            plugin.processBlock (buffer, midi);
-            transport.advance (blockSize);
-
-            next += period;
-            std::this_thread::sleep_until (next);
-        }
-    }
-
-    juce::AudioPluginInstance& plugin;
-    dune::render::SimulatedTransport transport;
-    juce::AudioBuffer<float> signal;
-    std::atomic<bool> stopping { false };
-    clockid_t cpuClock {};
-    std::thread worker;
-};
-
-double nonAudioCpuPercent (const RealTimeAudio& audio, double seconds)
-{
-    const auto wall0 = secondsOf (CLOCK_MONOTONIC);
-    const auto process0 = secondsOf (CLOCK_PROCESS_CPUTIME_ID);
-    const auto audio0 = audio.cpuSeconds();
-
-    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
-
-    const auto wall = secondsOf (CLOCK_MONOTONIC) - wall0;
-    const auto process = secondsOf (CLOCK_PROCESS_CPUTIME_ID) - process0;
-    return 100.0 * (process - (audio.cpuSeconds() - audio0)) / wall;
-}
 
 /** Sets the UI size a project would restore: the processor's own state sits, as binary XML,
     at the start of the component state inside the host's VST3 state; the wrapper's bytes
@@ -170,9 +88,22 @@ int main (int argc, char* argv[])
     if (! setSavedUiScale (plugin, sizePercent / 100.0))
         std::cerr << "could not set the UI size; measuring at the default\n";
 
-    RealTimeAudio audio (plugin, playing);
+    // The demo chord while playing, silence while stopped.
+    dune::render::SimulatedTransport transport (bpm, 0.0, playing, sampleRate);
+    auto signal = dune::render::makeTestSignal (sampleRate, bpm, 8);
+    if (! playing)
+        signal.clear();
+
+    plugin.setPlayHead (&transport);
+    dune::bench::RealTimeAudio audio (plugin, std::move (signal), sampleRate, blockSize,
+                                      [&transport] (int frames) { transport.advance (frames); });
+    const auto measure = [&]
+    {
+        return dune::bench::nonAudioCpuPercent (audio, [&] { juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0)); });
+    };
+
     juce::MessageManager::getInstance()->runDispatchLoopUntil (2000);
-    const auto baseline = nonAudioCpuPercent (audio, seconds);
+    const auto baseline = measure();
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
     if (editor == nullptr)
@@ -183,7 +114,7 @@ int main (int argc, char* argv[])
 
     testsupport::showOnDesktop (*editor, { 0, 0 });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
-    const auto withEditor = nonAudioCpuPercent (audio, seconds);
+    const auto withEditor = measure();
 
     std::cout << "size " << sizePercent << " % " << (playing ? "playing" : "stopped")
               << ", shown " << editor->getWidth() << " x " << editor->getHeight()

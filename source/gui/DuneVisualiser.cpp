@@ -164,8 +164,12 @@ void DuneVisualiser::paint (juce::Graphics& g)
     const auto opacity = state.bypassed ? 0.5f : (state.noSignal ? 0.55f : 1.0f);
 
     {
+        // At or above physical scale 1 the cache has exactly the display's pixels: copied whole
+        // pixels (even where the window puts the display at a fractional position, as a fitted
+        // scale does), never resampled on every paint. Below 1 it is shrunk smoothly.
         juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.setImageResamplingQuality (scale == physicalScale ? juce::Graphics::lowResamplingQuality
+                                                            : juce::Graphics::highResamplingQuality);
         g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
 
