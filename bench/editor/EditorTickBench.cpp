@@ -1,7 +1,7 @@
 // One refresh tick of the editor plus painting every region it invalidated, with live audio
 // flowing through a real processor, rendered by the framework's software renderer at the
-// editor's real size. Targets on the 2-core reference machine: 4 ms per tick at scale 1 and
-// 9 ms at scale 2.
+// editor's real size, at UI sizes of 75 %, 100 %, 150 % and 200 %. Targets on the 2-core
+// reference machine: 4 ms per tick at scale 1 and 9 ms at scale 2.
 //
 // Run it without a display (no DISPLAY): the editor then knows no screen to fit onto, so
 // scale 2 really is scale 2.
@@ -204,8 +204,8 @@ void tickAndPaint (benchmark::State& state, float scale)
     state.counters["editor_width"] = live.editor->getWidth();
 }
 
-void BM_EditorTickScale1 (benchmark::State& state) { tickAndPaint (state, 1.0f); }
-void BM_EditorTickScale2 (benchmark::State& state) { tickAndPaint (state, 2.0f); }
+/** The UI size in % as the argument: 75, 100, 150, 200. */
+void BM_EditorTick (benchmark::State& state) { tickAndPaint (state, (float) state.range (0) / 100.0f); }
 
 /** An idle editor (no audio) for comparison: what a tick costs when nothing changes. */
 void BM_EditorIdleTick (benchmark::State& state)
@@ -218,6 +218,5 @@ void BM_EditorIdleTick (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_EditorTickScale1)->Unit (benchmark::kMillisecond);
-BENCHMARK (BM_EditorTickScale2)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_EditorTick)->Arg (75)->Arg (100)->Arg (150)->Arg (200)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_EditorIdleTick)->Unit (benchmark::kMicrosecond);

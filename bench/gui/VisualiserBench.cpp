@@ -1,7 +1,6 @@
-// Paint cost of the duck-lane display at the editor's size with a full live history. The editor
-// repaints it every 33 ms; the target is 3 ms per paint at scale 1 and 8 ms at scale 2. Nothing
-// but the static layer is kept from one paint to the next, so painting the same history every
-// time costs what a scrolling one does.
+// Paint cost of the duck-lane display at the editor's size with a full live history that scrolls
+// by one tick's worth of columns (8 or 9) before every paint, as it does while the host plays at
+// 30 ticks a second: the display draws only what the new columns add to what it keeps.
 
 #include "gui/DuneVisualiser.h"
 #include "gui/Palette.h"
@@ -15,28 +14,23 @@ namespace
 {
 using namespace embervault::gui;
 
-/** The tests' live duck history, with Focus on so that its chip and tag are drawn too. */
-VisualiserState fullLiveHistory()
-{
-    auto s = visualiser_test_states::liveDuckState (-30.0f);
-    s.focus = 0.5f;
-    s.cycleIndex = 100;
-    return s;
-}
-
 void paintVisualiser (benchmark::State& bench, float scale)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     DuneVisualiser visualiser (Palette::accent, Palette::input, Palette::output);
     visualiser.setSize (736, 252);
-    auto state = fullLiveHistory();
+    std::int64_t count = 20000;
 
     juce::Image image (juce::Image::ARGB, juce::roundToInt (736 * scale), juce::roundToInt (252 * scale), true);
 
     for (auto _ : bench)
     {
-        // The cycle moves on every frame, as it does while the host plays.
-        state.cyclePhase = std::fmod (state.cyclePhase + 0.066f, 1.0f);
+        // Focus on, so that its chip and tag are drawn too.
+        bench.PauseTiming();
+        count += count % 2 == 0 ? 8 : 9;
+        auto state = visualiser_test_states::scrollingDuckState (count);
+        state.focus = 0.5f;
+        bench.ResumeTiming();
         visualiser.setState (state);
 
         juce::Graphics g (image);
@@ -46,6 +40,7 @@ void paintVisualiser (benchmark::State& bench, float scale)
     }
 
     bench.counters["backgroundRenders"] = visualiser.getBackgroundRenderCount();
+    bench.counters["tilesPerPaint"] = benchmark::Counter ((double) visualiser.getLiveTilesDrawn(), benchmark::Counter::kAvgIterations);
 }
 
 void BM_VisualiserPaintScale1 (benchmark::State& bench) { paintVisualiser (bench, 1.0f); }

@@ -121,13 +121,13 @@ DuneEditor::DuneEditor (DuneProcessor& owner)
     nameWidgets();
     fitToDisplay();
     displayWatcher = std::make_unique<DisplayWatcher> (*this);
-    startTimer (refresh::periodMs);
+    refreshTimer.startTimer (refresh::periodMs);
     reminder.attachTo (*this);
 }
 
 DuneEditor::~DuneEditor()
 {
-    stopTimer();
+    refreshTimer.stopTimer();
     displayWatcher.reset();
     triggerBox.setLookAndFeel (nullptr);
 }

@@ -41,8 +41,7 @@ class HelpOverlay;
     pushes the result into the widgets. The editor writes back only through parameters and the
     processor's stored settings. The declaration order is the construction order, so the
     attachments die before the controls they bind. */
-class DuneEditor : public juce::AudioProcessorEditor,
-                   private juce::Timer
+class DuneEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit DuneEditor (DuneProcessor&);
@@ -74,9 +73,9 @@ public:
     void showHelp (int tab);
     void setVisualiserValue (int target, float value);
 
-    /** One refresh tick: read, decide, show, then the hover help. Public so that tests can step
-        it without waiting for the timer. */
-    void timerCallback() override;
+    /** One refresh tick: read, decide, show, then the hover help. The refresh timer calls it
+        only while the editor is showing; public so that tests can step it without waiting. */
+    void timerCallback();
 
     /** The knob or switch a control-table row built for a parameter; null for other ids. */
     embervault::gui::EmberKnob* findKnob (juce::StringRef parameterId) const noexcept;
@@ -221,6 +220,20 @@ private:
         DuneEditor& editor;
     };
     std::unique_ptr<DisplayWatcher> displayWatcher;
+
+    /** The 30 Hz tick, skipped while the window is not showing (closed, minimised, hidden by
+        the host): nothing it would update can be seen. */
+    struct RefreshTimer : juce::Timer
+    {
+        explicit RefreshTimer (DuneEditor& e) : editor (e) {}
+        void timerCallback() override
+        {
+            if (editor.isShowing())
+                editor.timerCallback();
+        }
+        DuneEditor& editor;
+    };
+    RefreshTimer refreshTimer { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DuneEditor)
 };

@@ -2,7 +2,6 @@
 
 #include "Palette.h"
 #include "VisualiserCycleGrid.h"
-#include "VisualiserSeries.h"
 
 #include <cmath>
 
@@ -10,15 +9,6 @@ namespace embervault::gui
 {
 namespace
 {
-    // The envelope outlines zigzag at almost every bucket. Round joins add an arc of up to 30 tiny
-    // segments (one per 0.1 rad) at each corner of a 1 px line: on a busy history that is a seventh
-    // of the whole paint, for a shape that differs from a bevel by under 0.15 px. The smooth gain
-    // curve keeps its round joins.
-    const juce::PathStrokeType envelopeStroke (1.0f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
-    const juce::PathStrokeType outputStroke (1.3f, juce::PathStrokeType::beveled, juce::PathStrokeType::butt);
-    const juce::PathStrokeType gainGlowStroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
-    const juce::PathStrokeType gainStroke (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
-
     // Fixed texts, built once: a string made from a literal allocates, and painting should not.
     const juce::String lowsOnlyText ("LOWS ONLY");
     const juce::String deltaText ("DELTA: REMOVED SIGNAL");
@@ -35,22 +25,17 @@ namespace
 } // namespace
 
 DuneVisualiser::DuneVisualiser (juce::Colour accentColour, juce::Colour inputColourToUse, juce::Colour outputColourToUse)
-    : accent (accentColour), inputColour (inputColourToUse), outputColour (outputColourToUse)
+    : accent (accentColour), inputColour (inputColourToUse), outputColour (outputColourToUse),
+      liveLayers ({ accentColour, inputColourToUse, outputColourToUse })
 {
     setMouseCursor (juce::MouseCursor::NormalCursor);
     setWantsKeyboardFocus (true);
     rebuildLengthTexts();
 
-    // Every series fits in 1024 buckets: reserving now means painting never grows them.
-    for (auto* buffer : { &inPeakBuckets, &inRmsBuckets, &outPeakBuckets, &outRmsBuckets, &gainBuckets })
-        buffer->reserve ((size_t) visualiserHistorySize);
-
-    // Gradients whose stops are recoloured and moved on every paint rather than rebuilt. The
-    // input peak's extra stop at the end colours everything past the centre line like its outer
-    // edge.
-    inPeakGradient = juce::ColourGradient (inputColour, 0.0f, 0.0f, inputColour, 0.0f, 1.0f, false);
-    inPeakGradient.addColour (1.0, inputColour);
-    duckedAreaGradient = juce::ColourGradient (accent, 0.0f, 0.0f, accent, 0.0f, 1.0f, false);
+    // Room for a grid line every 10 px and a dash every 9 px across a wide display, so that
+    // painting does not grow them.
+    for (auto* path : { &gridPath, &brightGridPath, &depthDashes })
+        path->preallocateSpace (4096);
 }
 
 DuneVisualiser::~DuneVisualiser() = default;
@@ -58,6 +43,13 @@ DuneVisualiser::~DuneVisualiser() = default;
 void DuneVisualiser::setState (const VisualiserState& newState)
 {
     const auto idleChanged = newState.idle != state.idle;
+
+    // The rail shows Length and Offset (and, while dragging, the tempo); everything else the
+    // state carries is drawn in the plotting area, which is all that a tick of new history and
+    // a moving cycle needs to repaint.
+    const auto railChanged = idleChanged || newState.lengthIndex != state.lengthIndex
+                             || newState.offsetMs != state.offsetMs || newState.offsetRangeMs != state.offsetRangeMs
+                             || newState.offsetStepMs != state.offsetStepMs || newState.bpm != state.bpm;
     state = newState;
 
     // Switching between the start prompt and the live display must not leave a stale hover look.
@@ -69,7 +61,15 @@ void DuneVisualiser::setState (const VisualiserState& newState)
             highlight = Highlight::none;
     }
 
-    repaint();
+    if (railChanged)
+        repaint();
+    else
+        repaint (getLiveBounds());
+}
+
+juce::Rectangle<int> DuneVisualiser::getLiveBounds() const noexcept
+{
+    return getLayout().area.expanded (VisualiserLiveLayers::overhang).getSmallestIntegerContainer().getIntersection (getLocalBounds());
 }
 
 void DuneVisualiser::setLengthChoices (const juce::StringArray& names, const juce::Array<float>& beats)
@@ -127,7 +127,7 @@ DuneVisualiser::Handles DuneVisualiser::computeHandles() const noexcept
 
 std::vector<const void*> DuneVisualiser::getSeriesBufferAddresses() const
 {
-    return { inPeakBuckets.data(), inRmsBuckets.data(), outPeakBuckets.data(), outRmsBuckets.data(), gainBuckets.data() };
+    return liveLayers.getBufferAddresses();
 }
 
 //==============================================================================
@@ -154,24 +154,6 @@ void DuneVisualiser::refreshBackground (float scale)
     ++backgroundRenderCount;
 }
 
-void DuneVisualiser::reservePathStorage (int numBuckets)
-{
-    if (numBuckets <= reservedPathBuckets)
-        return;
-
-    // Each point is three floats (a marker and x, y); an envelope has two points per bucket,
-    // the removed band four, plus a few for the closing corners.
-    for (auto* path : { &inPeakPath, &inRmsPath, &outPeakPath, &outRmsPath, &gainCurvePath, &gainAreaPath })
-    {
-        path->clear();
-        path->preallocateSpace (numBuckets * 6 + 16);
-    }
-
-    removedBandPath.clear();
-    removedBandPath.preallocateSpace (numBuckets * 12 + 16);
-    reservedPathBuckets = numBuckets;
-}
-
 void DuneVisualiser::paint (juce::Graphics& g)
 {
     const auto physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -181,21 +163,17 @@ void DuneVisualiser::paint (juce::Graphics& g)
     const auto layout = getLayout();
     const auto opacity = state.bypassed ? 0.5f : (state.noSignal ? 0.55f : 1.0f);
 
-    // The grid, the envelopes and the lane's area, curve and marks have thousands of short edges
-    // between them: they are rendered onto a copy of the static layer, which is then drawn in one
-    // go. The framework's renderer would also allocate for every dash and dot.
-    canvas.begin (background, scale);
-    paintCycleGrid (layout);
-    juce::Rectangle<float> depthLabelBox;
-
-    if (! state.idle)
     {
-        paintEnvelopes (layout.upper, opacity);
-        paintDuckLaneShapes (layout.lane, opacity);
-        depthLabelBox = paintDuckLaneMarks (layout.lane, opacity);
+        // At or above physical scale 1 the cache has exactly the display's pixels: copied whole
+        // pixels (even where the window puts the display at a fractional position, as a fitted
+        // scale does), never resampled on every paint. Below 1 it is shrunk smoothly.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (scale == physicalScale ? juce::Graphics::lowResamplingQuality
+                                                            : juce::Graphics::highResamplingQuality);
+        g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
 
-    canvas.drawTo (g, getLocalBounds().toFloat());
+    paintCycleGrid (g, layout);
 
     if (state.idle)
     {
@@ -203,13 +181,11 @@ void DuneVisualiser::paint (juce::Graphics& g)
     }
     else
     {
-        if (! depthLabelBox.isEmpty())
-        {
-            g.setColour (accent.withAlpha (state.amountRecentlyChanged ? 1.0f : 0.9f));
-            g.setFont (fonts.tag);
-            g.drawText (depthLabel, depthLabelBox, juce::Justification::centred, false);
-        }
-
+        // The envelopes and the lane's area, curve and dips: kept from the last paint, with only
+        // the newly arrived history drawn.
+        liveLayers.update (state, layout, (float) getWidth(), (float) getHeight(), scale, opacity);
+        liveLayers.draw (g);
+        paintDepthLine (g, layout.lane);
         paintNow (g, layout.area);
 
         if (state.focus > 0.02f)
@@ -232,17 +208,28 @@ void DuneVisualiser::paint (juce::Graphics& g)
     paintAmountHandle (g, layout.lane);
 }
 
-void DuneVisualiser::paintCycleGrid (const VisualiserLayout& layout)
+void DuneVisualiser::paintCycleGrid (juce::Graphics& g, const VisualiserLayout& layout)
 {
     const auto& area = layout.area;
+    gridPath.clear();
+    brightGridPath.clear();
+    auto gridAlpha = cycleGridAlpha;
 
     // Each line as juce::Graphics::drawVerticalLine draws it: one unit wide from the rounded x.
     forEachCycleGridLine (area, state.cycleSeconds, state.cyclePhase, state.cycleIndex,
                           [&] (float x, float alpha)
                           {
-                              canvas.fillRectangle ({ (float) juce::roundToInt (x), area.getY(), 1.0f, area.getHeight() },
-                                                       Palette::textPrimary.withAlpha (alpha));
+                              auto& path = alpha == cycleGridBrightAlpha ? brightGridPath : gridPath;
+                              path.addRectangle ((float) juce::roundToInt (x), area.getY(), 1.0f, area.getHeight());
+
+                              if (alpha != cycleGridBrightAlpha)
+                                  gridAlpha = alpha;
                           });
+
+    g.setColour (Palette::textPrimary.withAlpha (gridAlpha));
+    g.fillPath (gridPath);
+    g.setColour (Palette::textPrimary.withAlpha (cycleGridBrightAlpha));
+    g.fillPath (brightGridPath);
 }
 
 void DuneVisualiser::paintStartPrompt (juce::Graphics& g, const VisualiserLayout& layout)
@@ -297,178 +284,30 @@ void DuneVisualiser::paintStartPrompt (juce::Graphics& g, const VisualiserLayout
                 juce::Justification::centred, false);
 }
 
-void DuneVisualiser::buildEnvelopePath (juce::Path& path, const std::vector<float>& buckets, juce::Rectangle<float> bounds)
+void DuneVisualiser::paintDepthLine (juce::Graphics& g, juce::Rectangle<float> lane)
 {
-    const auto numBuckets = (int) buckets.size();
-    const auto centreY = bounds.getCentreY();
-    const auto halfHeight = juce::jmax (bounds.getHeight() / 2.0f - 2.0f, 0.0f);
-
-    path.clear();
-
-    for (int j = 0; j < numBuckets; ++j)
-    {
-        const auto x = bucketX (bounds, j, numBuckets);
-        const auto y = centreY - envelopeAmplitude (buckets[(size_t) j]) * halfHeight;
-
-        if (j == 0)
-            path.startNewSubPath (x, y);
-        else
-            path.lineTo (x, y);
-    }
-
-    for (int j = numBuckets; --j >= 0;)
-        path.lineTo (bucketX (bounds, j, numBuckets), centreY + envelopeAmplitude (buckets[(size_t) j]) * halfHeight);
-
-    path.closeSubPath();
-}
-
-void DuneVisualiser::paintEnvelopes (juce::Rectangle<float> upper, float opacity)
-{
-    const auto width = upper.getWidth();
-    const auto numBuckets = decimateSeries (state.historyInPeak.data(), visualiserHistorySize, width, DecimationMode::maximum, inPeakBuckets);
-    decimateSeries (state.historyInRms.data(), visualiserHistorySize, width, DecimationMode::maximum, inRmsBuckets);
-    decimateSeries (state.historyOutPeak.data(), visualiserHistorySize, width, DecimationMode::maximum, outPeakBuckets);
-    decimateSeries (state.historyOutRms.data(), visualiserHistorySize, width, DecimationMode::maximum, outRmsBuckets);
-
-    reservePathStorage (numBuckets);
-    buildEnvelopePath (inPeakPath, inPeakBuckets, upper);
-    buildEnvelopePath (inRmsPath, inRmsBuckets, upper);
-    buildEnvelopePath (outPeakPath, outPeakBuckets, upper);
-    buildEnvelopePath (outRmsPath, outRmsBuckets, upper);
-
-    const auto centreY = upper.getCentreY();
-    const auto halfHeight = juce::jmax (upper.getHeight() / 2.0f - 2.0f, 0.0f);
-
-    // 1. Input peak: bright at the outer edge, fading towards the centre line.
-    {
-        inPeakGradient.point1 = { upper.getCentreX(), upper.getY() };
-        inPeakGradient.point2 = { upper.getCentreX(), centreY };
-        inPeakGradient.setColour (0, inputColour.withAlpha (0.26f * opacity));
-        inPeakGradient.setColour (1, inputColour.withAlpha (0.05f * opacity));
-        inPeakGradient.setColour (2, inputColour.withAlpha (0.26f * opacity));
-        canvas.fillPath (inPeakPath, inPeakGradient);
-        canvas.strokePath (inPeakPath, envelopeStroke, inputColour.withAlpha (0.8f * opacity));
-    }
-
-    // 2. Input RMS.
-    canvas.fillPath (inRmsPath, inputColour.withAlpha (0.28f * opacity));
-
-    // 3. What the duck removed: between the input peak and the lower of the two peaks.
-    removedBandPath.clear();
-
-    for (auto side : { -1.0f, 1.0f })
-    {
-        for (int j = 0; j < numBuckets; ++j)
-        {
-            const auto x = bucketX (upper, j, numBuckets);
-            const auto y = centreY + side * envelopeAmplitude (inPeakBuckets[(size_t) j]) * halfHeight;
-
-            if (j == 0)
-                removedBandPath.startNewSubPath (x, y);
-            else
-                removedBandPath.lineTo (x, y);
-        }
-
-        for (int j = numBuckets; --j >= 0;)
-        {
-            const auto lower = juce::jmin (envelopeAmplitude (inPeakBuckets[(size_t) j]),
-                                           envelopeAmplitude (outPeakBuckets[(size_t) j]));
-            removedBandPath.lineTo (bucketX (upper, j, numBuckets), centreY + side * lower * halfHeight);
-        }
-
-        removedBandPath.closeSubPath();
-    }
-
-    canvas.fillPath (removedBandPath, accent.withAlpha (0.2f * opacity));
-
-    // 4. Output peak.
-    canvas.fillPath (outPeakPath, outputColour.withAlpha (0.1f * opacity));
-    canvas.strokePath (outPeakPath, outputStroke, outputColour.withAlpha (0.95f * opacity));
-
-    // 5. Output RMS.
-    canvas.fillPath (outRmsPath, outputColour.withAlpha (0.22f * opacity));
-}
-
-void DuneVisualiser::paintDuckLaneShapes (juce::Rectangle<float> lane, float opacity)
-{
-    const auto numBuckets = decimateSeries (state.historyGainDb.data(), visualiserHistorySize, lane.getWidth(),
-                                            DecimationMode::minimum, gainBuckets);
-    reservePathStorage (numBuckets);
-
-    gainCurvePath.clear();
-    gainAreaPath.clear();
-
-    for (int j = 0; j < numBuckets; ++j)
-    {
-        const auto x = bucketX (lane, j, numBuckets);
-        const auto y = laneLevelY (lane, gainBuckets[(size_t) j]);
-
-        if (j == 0)
-        {
-            gainCurvePath.startNewSubPath (x, y);
-            gainAreaPath.startNewSubPath (x, y);
-        }
-        else
-        {
-            gainCurvePath.lineTo (x, y);
-            gainAreaPath.lineTo (x, y);
-        }
-    }
-
-    gainAreaPath.lineTo (lane.getRight(), lane.getY());
-    gainAreaPath.lineTo (lane.getX(), lane.getY());
-    gainAreaPath.closeSubPath();
-
-    duckedAreaGradient.point1 = { 0.0f, lane.getY() };
-    duckedAreaGradient.point2 = { 0.0f, lane.getBottom() };
-    duckedAreaGradient.setColour (0, accent.withAlpha (0.06f * opacity));
-    duckedAreaGradient.setColour (1, accent.withAlpha (0.34f * opacity));
-    canvas.fillPath (gainAreaPath, duckedAreaGradient);
-    canvas.strokePath (gainCurvePath, gainGlowStroke, accent.withAlpha (0.22f * opacity));
-    canvas.strokePath (gainCurvePath, gainStroke, accent.withAlpha (0.95f * opacity));
-}
-
-juce::Rectangle<float> DuneVisualiser::paintDuckLaneMarks (juce::Rectangle<float> lane, float opacity)
-{
-    const auto numBuckets = (int) gainBuckets.size();
-
-    // Mark the bottom of each distinct duck, but not so densely that the dots merge.
-    const auto minSpacing = numBuckets / 24;
-    auto lastMarked = std::numeric_limits<int>::min() / 2;
-
-    for (int j = 2; j <= numBuckets - 3; ++j)
-    {
-        const auto gain = gainBuckets[(size_t) j];
-
-        if (gain < gainBuckets[(size_t) j - 2] && gain <= gainBuckets[(size_t) j + 2] && gain < -3.0f
-            && j - lastMarked > minSpacing)
-        {
-            const juce::Point<float> dip { bucketX (lane, j, numBuckets), laneLevelY (lane, gain) };
-            canvas.fillEllipse (juce::Rectangle<float> (9.0f, 9.0f).withCentre (dip), accent.withAlpha (0.3f * opacity));
-            canvas.fillEllipse (juce::Rectangle<float> (4.6f, 4.6f).withCentre (dip), accent.withAlpha (0.95f * opacity));
-            lastMarked = j;
-        }
-    }
-
     if (state.floorDb >= -0.2f)
-        return {};
+        return;
 
     // The depth line, dashed 5 on, 4 off as juce::Graphics::drawDashedLine dashes it: each dash a
-    // rectangle of the line's thickness, the last one cut at the line's end.
+    // rectangle of the line's thickness, the last one cut at the line's end. One path for all
+    // of them: one fill instead of a hundred.
     const auto y = laneLevelY (lane, state.floorDb);
     const auto thickness = state.amountRecentlyChanged ? 1.6f : 1.1f;
-    const auto colour = accent.withAlpha (state.amountRecentlyChanged ? 1.0f : 0.62f);
     const auto start = (double) lane.getX();
     const auto length = (double) (lane.getRight() - 2.0f) - start;
+    depthDashes.clear();
 
     for (double dash = 0.0; length >= 0.1 && dash < length; dash += 5.0 + 4.0)
     {
         const auto left = (float) (start + dash);
         const auto right = (float) (start + juce::jmin (length, dash + 5.0));
-        canvas.fillRectangle ({ left, y - thickness / 2.0f, right - left, thickness }, colour);
+        depthDashes.addRectangle (left, y - thickness / 2.0f, right - left, thickness);
     }
 
-    // The label's box; its text goes on top once the canvas is drawn.
+    g.setColour (accent.withAlpha (state.amountRecentlyChanged ? 1.0f : 0.62f));
+    g.fillPath (depthDashes);
+
     const auto rounded = juce::roundToInt (state.floorDb);
 
     if (rounded != depthLabelValue || depthLabel.isEmpty())
@@ -478,8 +317,11 @@ juce::Rectangle<float> DuneVisualiser::paintDuckLaneMarks (juce::Rectangle<float
     }
 
     const juce::Rectangle<float> box { lane.getX() + 8.0f, y - 7.0f, fonts.tag.getStringWidthFloat (depthLabel) + 12.0f, 14.0f };
-    canvas.fillRoundedRectangle (box, 7.0f, Palette::panel.withAlpha (0.85f));
-    return box;
+    g.setColour (Palette::panel.withAlpha (0.85f));
+    g.fillRoundedRectangle (box, 7.0f);
+    g.setColour (accent.withAlpha (state.amountRecentlyChanged ? 1.0f : 0.9f));
+    g.setFont (fonts.tag);
+    g.drawText (depthLabel, box, juce::Justification::centred, false);
 }
 
 void DuneVisualiser::paintNow (juce::Graphics& g, juce::Rectangle<float> area)

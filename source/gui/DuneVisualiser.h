@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RasterLayer.h"
 #include "VisualiserDecorations.h"
 #include "VisualiserGeometry.h"
+#include "VisualiserLiveLayers.h"
 #include "VisualiserState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,6 +64,13 @@ public:
     /** The storage of the five per-paint series buffers: it stays the same from paint to paint. */
     std::vector<const void*> getSeriesBufferAddresses() const;
 
+    /** What a new state with only live changes (history, cycle position, depth, tags) repaints:
+        the plotting area and what reaches just past it, never the rail. */
+    juce::Rectangle<int> getLiveBounds() const noexcept;
+
+    /** Tiles of the live layers drawn so far: new history draws only the few it touches. */
+    int getLiveTilesDrawn() const noexcept { return liveLayers.getTilesDrawn(); }
+
     /** Rail and handle geometry for the current size and state (handles at their shown positions). */
     struct Handles
     {
@@ -78,19 +85,14 @@ public:
 private:
     // Painting (DuneVisualiser.cpp, the rail and Amount handle in DuneVisualiserRail.cpp)
     void refreshBackground (float scale);
-    void paintCycleGrid (const VisualiserLayout&);
+    void paintCycleGrid (juce::Graphics&, const VisualiserLayout&);
     void paintStartPrompt (juce::Graphics&, const VisualiserLayout&);
-    void paintEnvelopes (juce::Rectangle<float> upper, float opacity);
-    void paintDuckLaneShapes (juce::Rectangle<float> lane, float opacity);
-    /** The dips, the depth line and its label's box; returns the box (empty without a line). */
-    juce::Rectangle<float> paintDuckLaneMarks (juce::Rectangle<float> lane, float opacity);
+    void paintDepthLine (juce::Graphics&, juce::Rectangle<float> lane);
     void paintNow (juce::Graphics&, juce::Rectangle<float> area);
     void paintFocusChip (juce::Graphics&, juce::Rectangle<float> upper);
     void paintPausedPill (juce::Graphics&, juce::Rectangle<float> area);
     void paintRail (juce::Graphics&, const VisualiserLayout&);
     void paintAmountHandle (juce::Graphics&, juce::Rectangle<float> lane);
-    void buildEnvelopePath (juce::Path&, const std::vector<float>& buckets, juce::Rectangle<float>);
-    void reservePathStorage (int numBuckets);
     int shownLengthIndex() const noexcept;
     float shownOffset() const noexcept;
     int numLengthChoices() const noexcept { return lengthNames.size(); }
@@ -129,14 +131,11 @@ private:
     float backgroundScale = 0.0f;
     int backgroundRenderCount = 0;
 
-    // The static layer with the grid, the envelopes and the duck lane's shapes and marks rendered onto it
-    RasterLayer canvas;
+    // The envelopes and the duck lane, kept from paint to paint and extended by the new history
+    VisualiserLiveLayers liveLayers;
 
     // Per-paint storage, grown once and reused
-    std::vector<float> inPeakBuckets, inRmsBuckets, outPeakBuckets, outRmsBuckets, gainBuckets;
-    juce::Path inPeakPath, inRmsPath, outPeakPath, outRmsPath, removedBandPath, gainCurvePath, gainAreaPath, promptPath, dashedPromptPath, trianglePath;
-    int reservedPathBuckets = 0;
-    juce::ColourGradient inPeakGradient, duckedAreaGradient;
+    juce::Path gridPath, brightGridPath, depthDashes, promptPath, dashedPromptPath, trianglePath;
 
     // Texts that depend on the state or the choices, rebuilt only when their value changes
     juce::StringArray lengthBubbleTexts;

@@ -37,4 +37,26 @@ RepaintCounter& watchRepaints (juce::Component& component)
     counter->count = 0;     // installing the counter repaints once by itself
     return *counter;
 }
+
+std::string firstDifferentPixel (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return "the images differ in size: " + a.getBounds().toString().toStdString() + " and " + b.getBounds().toString().toStdString();
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return "pixel (" + std::to_string (x) + ", " + std::to_string (y) + "): " + describe (a.getPixelAt (x, y))
+                       + " and " + describe (b.getPixelAt (x, y));
+
+    return {};
+}
+
+RepaintRecorder& recordRepaints (juce::Component& component)
+{
+    auto* recorder = new RepaintRecorder (component);
+    component.setCachedComponentImage (recorder);
+    recorder->areas.clear();    // installing the recorder repaints once by itself
+    return *recorder;
+}
 } // namespace testsupport

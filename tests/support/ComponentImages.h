@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
+#include <vector>
 
 // Looking at what a component paints and asks to repaint.
 namespace testsupport
@@ -32,4 +33,28 @@ public:
 /** Makes the component visible, gives it a size if it has none, and starts counting its repaints
     (the component owns the counter). */
 RepaintCounter& watchRepaints (juce::Component& component);
+
+/** Empty when two images are equal pixel for pixel; otherwise where and how they first differ. */
+std::string firstDifferentPixel (const juce::Image& a, const juce::Image& b);
+
+/** Keeps every area a component is asked to repaint, in its own coordinates, its children's
+    requests included (they pass through on their way to the window). Paints nothing itself. */
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder (juce::Component& c) : component (c) {}
+
+    std::vector<juce::Rectangle<int>> areas;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.push_back (component.getLocalBounds()); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+    void releaseResources() override {}
+
+private:
+    juce::Component& component;
+};
+
+/** Starts recording the component's repaint requests (the component owns the recorder). */
+RepaintRecorder& recordRepaints (juce::Component& component);
 } // namespace testsupport
