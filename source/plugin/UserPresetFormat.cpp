@@ -48,6 +48,18 @@ namespace
         return ids.size() > shown ? text + ", ..." : text;
     }
 
+    /** An id as it can be quoted in a one-line message: control characters (line breaks, tabs)
+        become '?', so a hostile file cannot break the message over lines. */
+    juce::String quotable (const juce::String& id)
+    {
+        juce::String result;
+
+        for (const auto c : id.substring (0, 40))
+            result << (c < 0x20 || c == 0x7f ? juce::juce_wchar ('?') : c);
+
+        return result;
+    }
+
     juce::String count (int n, const char* singular, const char* plural)
     {
         return juce::String (n) + " " + (n == 1 ? singular : plural);
@@ -158,13 +170,13 @@ PresetReadResult readPresetText (const void* data, size_t size, const juce::Stri
         if (! knownIds.contains (id))
         {
             if (id.isNotEmpty())
-                preset.unknownIds.addIfNotAlreadyThere (id.substring (0, 40));
+                preset.unknownIds.addIfNotAlreadyThere (quotable (id));
 
             continue;
         }
 
         if (seen.contains (id))
-            return refuse ("The preset sets \"" + id + "\" twice.");
+            return refuse ("The preset sets \"" + quotable (id) + "\" twice.");
 
         seen.add (id);
         preset.values.emplace_back (id, parseValue (child->getStringAttribute (valueAttribute)));

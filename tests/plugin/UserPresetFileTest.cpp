@@ -221,4 +221,18 @@ TEST_F (UserPresetFile, WarningsStayOnOneLineAndNameTheSettings)
     EXPECT_TRUE (warning.contains ("13 missing settings took their defaults")) << warning;
     EXPECT_FALSE (warning.containsChar ('\n'));
 }
+
+TEST_F (UserPresetFile, AnUnknownIdWithLineBreaksStillGivesAOneLineWarning)
+{
+    // Found by the preset fuzzer: an id broken over lines, in the file's own bytes or as a
+    // character reference, was quoted as it stood.
+    const auto result = read (presetWith ("<PARAM id=\"g\r\n  x\" value=\"1\"/><PARAM id=\"t&#10;&#9;y\" value=\"1\"/>"));
+    ASSERT_TRUE (result.preset.has_value()) << result.error;
+
+    const auto warning = result.preset->warning();
+    EXPECT_EQ (result.preset->unknownIds.size(), 2) << warning;
+
+    for (const auto c : warning)
+        EXPECT_GE ((int) c, 0x20) << warning;
+}
 } // namespace dune::test
