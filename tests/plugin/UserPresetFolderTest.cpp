@@ -247,7 +247,14 @@ TEST_F (UserPresetFolder, TwoWritersSavingOneNameAtOnceLeaveOneWholeFile)
     auto reader = [&] {
         for (int i = 0; i < 300; ++i)
         {
-            const auto now = textOf (folder.getChildFile ("Race.dunepreset"));
+            // On Windows the file cannot be opened at the moment it is replaced: that read is
+            // skipped, since only a file that can be read can be mixed.
+            std::ifstream in (folder.getChildFile ("Race.dunepreset").getFullPathName().toStdString(), std::ios::binary);
+            if (! in.is_open())
+                continue;
+
+            const std::string text { std::istreambuf_iterator<char> (in), std::istreambuf_iterator<char>() };
+            const auto now = juce::String::fromUTF8 (text.data(), (int) text.size());
             if (now != first && now != second)
                 mixed = true;
         }
