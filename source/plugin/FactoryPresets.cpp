@@ -28,7 +28,7 @@ namespace
         preset.name = row.name;
 
         for (size_t i = 0; i < numPresetValues; ++i)
-            preset.values[spec (presetParameters[i]).id] = row.values[i];
+            preset.values[rowOf (presetParameters[i]).id] = row.values[i];
 
         return preset;
     }

@@ -64,7 +64,7 @@ inline constexpr std::array<const char*, 2> kTriggerModeChoices { "Host Sync", "
 
 /** One parameter. Ranges are in plain values; a step of 0 is continuous; a skew centre of 0 is
     linear, otherwise the plain value that sits at the middle of the normalised range. */
-struct ParamSpec
+struct ParamRow
 {
     Param param;
     const char* id;             // never renamed: hosts hash it into the VST3 id, LV2 into the URI
@@ -79,7 +79,7 @@ struct ParamSpec
 };
 
 /** The parameters in host order. The first sixteen are Dune 1.0's: new ones go at the end. */
-inline constexpr std::array<ParamSpec, kNumParameters> kParameterTable { {
+inline constexpr std::array<ParamRow, kNumParameters> kParameterTable { {
     // position          id             name          kind               min     max     step  skew at  default unit  value text               choices                           read by
     { Param::amount,      "amount",      "Amount",     ParamKind::number,   0.0f,   1.0f, 0.0f,   0.0f,   0.5f, "%",  ValueText::percent,      {},                               ReadBy::duckEngine },
     { Param::length,      "length",      "Length",     ParamKind::choice,   0.0f,   4.0f, 1.0f,   0.0f,   3.0f, "",   ValueText::none,         choicesOf (kLengthChoices),       ReadBy::duckEngine },
@@ -101,7 +101,7 @@ inline constexpr std::array<ParamSpec, kNumParameters> kParameterTable { {
 } };
 
 /** A parameter's row. */
-constexpr const ParamSpec& spec (Param p) noexcept
+constexpr const ParamRow& rowOf (Param p) noexcept
 {
     return kParameterTable[static_cast<std::size_t> (p)];
 }
@@ -109,7 +109,7 @@ constexpr const ParamSpec& spec (Param p) noexcept
 /** A parameter's default plain value. */
 constexpr float defaultOf (Param p) noexcept
 {
-    return spec (p).defaultValue;
+    return rowOf (p).defaultValue;
 }
 
 namespace detail
@@ -148,21 +148,21 @@ inline constexpr std::array<const char*, kNumParameters> kParameterIds = []
     (attachments, presets, saved state), taken from the table. */
 namespace ParamIds
 {
-    inline constexpr const char* amount      = spec (Param::amount).id;
-    inline constexpr const char* length      = spec (Param::length).id;
-    inline constexpr const char* attack      = spec (Param::attack).id;
-    inline constexpr const char* hold        = spec (Param::hold).id;
-    inline constexpr const char* curve       = spec (Param::curve).id;
-    inline constexpr const char* groove      = spec (Param::groove).id;
-    inline constexpr const char* mix         = spec (Param::mix).id;
-    inline constexpr const char* output      = spec (Param::output).id;
-    inline constexpr const char* focus       = spec (Param::focus).id;
-    inline constexpr const char* focusFreq   = spec (Param::focusFreq).id;
-    inline constexpr const char* offset      = spec (Param::offset).id;
-    inline constexpr const char* triggerMode = spec (Param::triggerMode).id;
-    inline constexpr const char* invert      = spec (Param::invert).id;
-    inline constexpr const char* bypass      = spec (Param::bypass).id;
-    inline constexpr const char* delta       = spec (Param::delta).id;
-    inline constexpr const char* autoGain    = spec (Param::autoGain).id;
+    inline constexpr const char* amount      = rowOf (Param::amount).id;
+    inline constexpr const char* length      = rowOf (Param::length).id;
+    inline constexpr const char* attack      = rowOf (Param::attack).id;
+    inline constexpr const char* hold        = rowOf (Param::hold).id;
+    inline constexpr const char* curve       = rowOf (Param::curve).id;
+    inline constexpr const char* groove      = rowOf (Param::groove).id;
+    inline constexpr const char* mix         = rowOf (Param::mix).id;
+    inline constexpr const char* output      = rowOf (Param::output).id;
+    inline constexpr const char* focus       = rowOf (Param::focus).id;
+    inline constexpr const char* focusFreq   = rowOf (Param::focusFreq).id;
+    inline constexpr const char* offset      = rowOf (Param::offset).id;
+    inline constexpr const char* triggerMode = rowOf (Param::triggerMode).id;
+    inline constexpr const char* invert      = rowOf (Param::invert).id;
+    inline constexpr const char* bypass      = rowOf (Param::bypass).id;
+    inline constexpr const char* delta       = rowOf (Param::delta).id;
+    inline constexpr const char* autoGain    = rowOf (Param::autoGain).id;
 } // namespace ParamIds
 } // namespace dune

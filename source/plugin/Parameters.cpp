@@ -21,7 +21,7 @@ namespace
         return text.getFloatValue() * 0.01f;
     }
 
-    juce::AudioParameterFloatAttributes attributesFor (const ParamSpec& row)
+    juce::AudioParameterFloatAttributes attributesFor (const ParamRow& row)
     {
         const auto attributes = juce::AudioParameterFloatAttributes().withLabel (row.unit);
 
@@ -42,7 +42,7 @@ namespace
         return attributes;
     }
 
-    juce::NormalisableRange<float> rangeFor (const ParamSpec& row)
+    juce::NormalisableRange<float> rangeFor (const ParamRow& row)
     {
         juce::NormalisableRange<float> range (row.minimum, row.maximum, row.step);
 
@@ -52,7 +52,7 @@ namespace
         return range;
     }
 
-    std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParamSpec& row)
+    std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParamRow& row)
     {
         const juce::ParameterID id { row.id, 1 };
 
@@ -90,7 +90,7 @@ namespace
 
 const juce::StringArray& lengthChoiceNames()
 {
-    static const juce::StringArray names = namesOf (spec (Param::length).choices);
+    static const juce::StringArray names = namesOf (rowOf (Param::length).choices);
     return names;
 }
 
