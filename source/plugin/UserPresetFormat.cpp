@@ -48,13 +48,14 @@ namespace
         return ids.size() > shown ? text + ", ..." : text;
     }
 
-    /** An id as it can be quoted in a one-line message: control characters (line breaks, tabs)
-        become '?', so a hostile file cannot break the message over lines. */
-    juce::String quotable (const juce::String& id)
+    /** Text from the file as it can be quoted in a one-line message: cut to a length and with
+        control characters (line breaks, tabs) as '?', so a hostile file cannot break the
+        message over lines. */
+    juce::String quotable (const juce::String& text, int maxLength = 40)
     {
         juce::String result;
 
-        for (const auto c : id.substring (0, 40))
+        for (const auto c : text.substring (0, maxLength))
             result << (c < 0x20 || c == 0x7f ? juce::juce_wchar ('?') : c);
 
         return result;
@@ -151,10 +152,10 @@ PresetReadResult readPresetText (const void* data, size_t size, const juce::Stri
     const double format = parseValue (formatText);
 
     if (! std::isfinite (format) || format < 1.0)
-        return refuse ("The preset's format number \"" + formatText.substring (0, 20) + "\" is not one Dune knows.");
+        return refuse ("The preset's format number \"" + quotable (formatText, 20) + "\" is not one Dune knows.");
 
     if (format > newestStateVersion)
-        return refuse ("The preset was saved by a newer Dune (format " + formatText.substring (0, 20)
+        return refuse ("The preset was saved by a newer Dune (format " + quotable (formatText, 20)
                        + "); this Dune reads format " + juce::String (newestStateVersion) + ".");
 
     ReadPreset preset;

@@ -137,6 +137,9 @@ TEST_F (UserPresetFile, HostileFilesAreRefusedWithAReasonAndChangeNothing)
         { "newer Dune", presetWith ("<PARAM id=\"amount\" value=\"1\"/>", "stateVersion=\"2\""), "newer Dune" },
         { "format not a number", presetWith ("", "stateVersion=\"soon\""), "format" },
         { "format not finite", presetWith ("", "stateVersion=\"nan\""), "format" },
+        // Found by the preset fuzzer: the format number was quoted with its line breaks.
+        { "newer format with a line break", presetWith ("", "stateVersion=\"2&#10;\""), "newer Dune" },
+        { "unknown format with a line break", presetWith ("", "stateVersion=\"so\non\""), "format" },
         { "one id twice", presetWith ("<PARAM id=\"amount\" value=\"1\"/><PARAM id=\"amount\" value=\"0\"/>"), "twice" },
         { "bytes outside ASCII", presetWith ("<PARAM id=\"amount\" value=\"1\"/><X a=\"\xc3\xa9\xff\"/>"), "not plain XML" },
         { "inner processing instruction (would loop the parser)", presetWith ("<PARAM id=\"amount\" value=\"1\"><?pi x?>text</PARAM>"), "not plain XML" },
