@@ -35,13 +35,13 @@ namespace Tip
 } // namespace Tip
 } // namespace
 
-const std::array<ControlRow, 15>& controlTable() noexcept
+const std::vector<ControlRow>& controlTable() noexcept
 {
     using A = ControlArtwork;
     using R = ControlRegion;
     using H = HelpGroup;
 
-    static const std::array<ControlRow, 15> rows { {
+    static const std::vector<ControlRow> rows {
         { ParamIds::amount,    "AMOUNT",     Tip::amount,
           { H::core, "Amount", "sets ducking depth from 0 to 100%." },                                A::bigKnob,      R::amount },
         { ParamIds::length,    "LENGTH",     Tip::length,
@@ -72,7 +72,7 @@ const std::array<ControlRow, 15>& controlTable() noexcept
           { H::listen, "Auto-Gain", "compensates estimated level loss; compare loudness by ear." },   A::switchButton, R::switches },
         { ParamIds::bypass,    "BYPASS",     Tip::bypass,
           { H::listen, "Bypass", "crossfades to the unprocessed input." },                            A::dangerSwitch, R::bypassCorner },
-    } };
+    };
 
     return rows;
 }

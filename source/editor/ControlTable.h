@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <vector>
 
 namespace dune
 {
@@ -80,7 +80,7 @@ struct ControlRow
 
 /** Every knob and switch, in parameter order. The editor builds, binds, names, explains, lays
     out and labels its controls from these rows alone: a new knob is a new row. */
-const std::array<ControlRow, 15>& controlTable() noexcept;
+const std::vector<ControlRow>& controlTable() noexcept;
 
 /** A row's place among the rows of its region (0 for the first). */
 int cellInRegion (const ControlRow& row) noexcept;
