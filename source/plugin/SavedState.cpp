@@ -195,9 +195,9 @@ std::optional<RestoredState> readSavedState (const void* data, int sizeInBytes,
     if (! restored.tree.isValid() || ! allPropertyNamesUnique (restored.tree))
         return std::nullopt;
 
-    // Version 1 is the only format: unmarked or older states are read as it.
-    if (! (readNumber (restored.tree, stateVersionId, kStateVersion) >= kStateVersion))
-        restored.tree.setProperty (stateVersionId, kStateVersion, nullptr);
+    // Unmarked states are left unmarked; lower or unreadable numbers are read as the first format.
+    if (! (readNumber (restored.tree, stateVersionId, kStateVersion) >= kFirstStateVersion))
+        restored.tree.setProperty (stateVersionId, kFirstStateVersion, nullptr);
 
     auto& settings = restored.settings;
     settings.selectedPreset = readSelectedPreset (restored.tree, currentPreset, numPresets);

@@ -20,8 +20,16 @@ struct SavedSettings
     bool userPresetModified = false;
 };
 
-/** The only saved-state format so far; older or unmarked states load as this version. */
-inline constexpr int kStateVersion = 1;
+/** The saved-state format this Dune writes. Version 2 holds the parameters Dune 1.1 added;
+    a version 1 state (Dune 1.0) or an unmarked one opens with each of them at its default,
+    since a parameter the state does not hold returns to its default. A state from a newer
+    Dune opens what this one knows: its parameters and settings, clamped as usual. What it does
+    not know (further parameters, attributes) stays in the tree and is saved again with the
+    project, now marked with this version. */
+inline constexpr int kStateVersion = 2;
+
+/** The oldest format: unmarked states and lower numbers load as this version. */
+inline constexpr int kFirstStateVersion = 1;
 
 inline constexpr float kMinUiScale = 0.75f;
 inline constexpr float kMaxUiScale = 2.0f;

@@ -14,6 +14,11 @@ namespace dune::presets
 inline constexpr const char* fileExtension = ".dunepreset";
 inline constexpr const char* rootTag = "DunePreset";
 
+/** The file's format (its "stateVersion" attribute). Settings a newer Dune adds are only more
+    PARAM elements, which an older reader skips with a warning, so a newer Dune's presets still
+    open in an older one: the number changes only when the file's layout does. */
+inline constexpr int formatVersion = 1;
+
 /** Larger files are refused unread: a preset of today is well under 2 kB. */
 inline constexpr size_t maxFileBytes = 64 * 1024;
 

@@ -24,12 +24,12 @@ juce::String makeUserPresetText (juce::AudioProcessorValueTreeState& tree)
             values.push_back ({ id, child.getProperty ("value").toString() });
     }
 
-    return presets::writePresetText (values, quillbourne::release::productVersion(), kStateVersion);
+    return presets::writePresetText (values, quillbourne::release::productVersion(), presets::formatVersion);
 }
 
 presets::PresetReadResult readUserPresetText (const void* data, size_t size)
 {
-    return presets::readPresetText (data, size, userPresetParameterIds(), kStateVersion);
+    return presets::readPresetText (data, size, userPresetParameterIds(), presets::formatVersion);
 }
 
 std::map<juce::String, float> resolveUserPresetValues (const presets::ReadPreset& preset,

@@ -101,12 +101,17 @@ TEST_P (SavedProject, opensWithEveryParameterAndSettingItWasSavedWith)
         EXPECT_NEAR (savedValue (*resaved, id), value, 1.0e-4) << id << " after opening it";
     }
 
-    for (const auto* attribute : { "stateVersion", "selectedPreset", "uiScale", "grResponseMs", "outResponseMs" })
+    for (const auto* attribute : { "selectedPreset", "uiScale", "grResponseMs", "outResponseMs" })
     {
         ASSERT_TRUE (savedState->hasAttribute (attribute)) << attribute;
         EXPECT_EQ (resaved->getStringAttribute (attribute), savedState->getStringAttribute (attribute)) << attribute;
     }
+
+    // Saved by Dune 1.0 (format 1); saved again in today's format.
+    EXPECT_EQ (savedState->getStringAttribute ("stateVersion"), "1");
+    EXPECT_EQ (resaved->getStringAttribute ("stateVersion"), "2");
 }
+
 
 TEST_P (SavedProject, soundsAsOnLinux)
 {

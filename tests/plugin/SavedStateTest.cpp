@@ -24,7 +24,7 @@ namespace
 
 using SavedState = ::testing::Test;
 
-TEST_F (SavedState, FreshInstanceSavesBinaryXmlWithTheFiveSettingsAndSixteenParameters)
+TEST_F (SavedState, FreshInstanceSavesBinaryXmlWithTheFiveSettingsAndEveryParameter)
 {
     DuneProcessor processor;
     const auto saved = saveState (processor);
@@ -35,7 +35,7 @@ TEST_F (SavedState, FreshInstanceSavesBinaryXmlWithTheFiveSettingsAndSixteenPara
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("PARAMETERS"));
-    EXPECT_EQ (xml->getStringAttribute ("stateVersion"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("stateVersion"), "2");
     EXPECT_EQ (xml->getStringAttribute ("selectedPreset"), "0");
     EXPECT_EQ (xml->getDoubleAttribute ("uiScale"), 1.0);
     EXPECT_EQ (xml->getDoubleAttribute ("grResponseMs"), 900.0);
@@ -222,11 +222,68 @@ TEST_F (SavedState, MissingOrOldVersionLoadsAsVersionOne)
         else
             EXPECT_EQ (state.getProperty ("stateVersion").toString(), c.restoredVersion);
 
-        // Whatever was loaded, the next save is a version 1 state.
+        // Whatever was loaded, the next save is in today's format.
         const auto resaved = saveState (target);
         EXPECT_EQ (juce::AudioProcessor::getXmlFromBinary (resaved.getData(), static_cast<int> (resaved.getSize()))
                        ->getStringAttribute ("stateVersion"),
-                   "1");
+                   "2");
+    }
+}
+
+TEST_F (SavedState, ANewerStateOpensWhatItKnowsAndKeepsTheRestForTheNextSave)
+{
+    DuneProcessor source;
+    setUnusualValues (source);
+    const auto saved = saveState (source);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    xml->setAttribute ("stateVersion", "7");
+    xml->setAttribute ("futureSetting", "wide");
+    auto* future = xml->createNewChildElement ("PARAM");
+    future->setAttribute ("id", "futureKnob");
+    future->setAttribute ("value", 0.25);
+
+    DuneProcessor target;
+    restoreState (target, wrapXml (*xml));
+
+    for (const auto* id : kParameterIds)
+        EXPECT_EQ (plainValue (target, id), plainValue (source, id)) << id;
+
+    const auto resaved = saveState (target);
+    const auto again = juce::AudioProcessor::getXmlFromBinary (resaved.getData(), static_cast<int> (resaved.getSize()));
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getStringAttribute ("stateVersion"), "2");
+    EXPECT_EQ (again->getStringAttribute ("futureSetting"), "wide");
+    const auto* kept = again->getChildByAttribute ("id", "futureKnob");
+    ASSERT_NE (kept, nullptr) << "what this Dune does not know is saved again";
+    EXPECT_EQ (kept->getDoubleAttribute ("value"), 0.25);
+}
+
+TEST_F (SavedState, AVersionOneStateSetsTheNewerParametersToTheirDefaults)
+{
+    DuneProcessor source;
+    setUnusualValues (source);
+    const auto saved = saveState (source);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    xml->setAttribute ("stateVersion", "1");
+    for (size_t i = 16; i < kNumParameters; ++i) // Dune 1.0 had the first sixteen
+        xml->removeChildElement (xml->getChildByAttribute ("id", kParameterIds[i]), true);
+
+    DuneProcessor target;
+    for (size_t i = 16; i < kNumParameters; ++i)
+    {
+        const auto* parameter = target.parameterTree.getParameter (kParameterIds[i]);
+        setParameter (target, kParameterIds[i], parameter->convertFrom0to1 (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f));
+    }
+
+    restoreState (target, wrapXml (*xml));
+
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_EQ (plainValue (target, kParameterIds[i]), plainValue (source, kParameterIds[i])) << kParameterIds[i];
+
+    for (size_t i = 16; i < kNumParameters; ++i)
+    {
+        const auto* parameter = target.parameterTree.getParameter (kParameterIds[i]);
+        EXPECT_EQ (plainValue (target, kParameterIds[i]), parameter->convertFrom0to1 (parameter->getDefaultValue())) << kParameterIds[i];
     }
 }
 
