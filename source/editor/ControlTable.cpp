@@ -13,6 +13,7 @@ namespace Tip
 {
     constexpr const char* amount = "How hard it ducks. The one move that does the work - start here.";
     constexpr const char* length = "Duck rate, locked to tempo. 1/4 pumps every beat; 1/8 is twice as fast.";
+    constexpr const char* feel = "Straight, triplet or dotted. 1/8T fits three ducks in a beat; 1/4. lasts a beat and a half.";
     constexpr const char* curve = "Shape of the recovery - soft swell (left) to snappy pluck (right).";
     constexpr const char* groove = "Nudges the dip off the grid for swing and human feel.";
     constexpr const char* mix = "Blends the duck against dry. 100% = full effect; lower to tuck it under.";
@@ -46,6 +47,8 @@ const std::vector<ControlRow>& controlTable() noexcept
           { H::core, "Amount", "sets ducking depth from 0 to 100%." },                                A::bigKnob,      R::amount },
         { ParamIds::length,    "LENGTH",     Tip::length,
           { H::core, "Length", "how often it ducks: 1/32 to 1/2, locked to your tempo." },            A::smallKnob,    R::controlPanel },
+        { ParamIds::feel,      "FEEL",       Tip::feel,
+          { H::core, "Feel", "plays the Length straight, as triplets (1/8T) or dotted (1/4.)." },     A::smallKnob,    R::controlPanel },
         { ParamIds::curve,     "CURVE",      Tip::curve,
           { H::core, "Curve", "how the level comes back: soft glide to hard snap." },                 A::smallKnob,    R::controlPanel },
         { ParamIds::groove,    "GROOVE",     Tip::groove,

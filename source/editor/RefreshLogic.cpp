@@ -119,6 +119,11 @@ void DisplayScalars::applyTo (embervault::gui::VisualiserState& s) const noexcep
     s.groove = groove;
     s.offsetMs = offsetMs;
     s.lengthIndex = lengthIndex;
+    s.lengthStretch = kFeelFactors[(size_t) feelIndex];
+
+    if (s.lengthMark != kFeelLengthMarks[(size_t) feelIndex]) // a new text only when the Feel changes
+        s.lengthMark = kFeelLengthMarks[(size_t) feelIndex];
+
     s.bpm = bpm;
     s.cycleSeconds = cycleSeconds;
     s.cyclePhase = cyclePhase;
@@ -140,6 +145,15 @@ int lengthIndexOf (float lengthBeats) noexcept
             return (int) i;
 
     return kDefaultLengthIndex;
+}
+
+int feelIndexOf (float feelFactor) noexcept
+{
+    for (size_t i = 0; i < kFeelFactors.size(); ++i)
+        if (kFeelFactors[i] == feelFactor)
+            return (int) i;
+
+    return 0;
 }
 } // namespace
 
@@ -176,10 +190,11 @@ Shown decide (const TickMemory& previous, const Published& now)
     // The cycle at the engine's own tempo; while the input is silent the display keeps the last
     // cycle length and position.
     d.lengthIndex = lengthIndexOf (p.lengthBeats);
+    d.feelIndex = feelIndexOf (p.feelFactor);
     d.bpm = DuckEngine::tempoFor (now.hostBpm);
 
     if (now.present || d.idle)
-        memory.shownCycleSeconds = (float) ((double) p.lengthBeats * 60.0 / d.bpm);
+        memory.shownCycleSeconds = (float) ((double) p.cycleBeats() * 60.0 / d.bpm);
     if (now.present)
     {
         memory.shownPhase = now.engine.cyclePhase;
@@ -236,6 +251,7 @@ bool displayScalarsDiffer (const embervault::gui::VisualiserState& a, const embe
         || a.delta != b.delta
         || a.idle != b.idle
         || a.lengthIndex != b.lengthIndex
+        || a.lengthMark != b.lengthMark
         || a.offsetMs != b.offsetMs
         || a.offsetRangeMs != b.offsetRangeMs
         || a.offsetStepMs != b.offsetStepMs

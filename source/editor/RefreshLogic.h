@@ -114,6 +114,7 @@ struct DisplayScalars
     float floorDb = 0.0f, mix = 1.0f, curve = 0.5f, focus = 0.0f, focusFreq = 140.0f, groove = 0.0f;
     float offsetMs = 0.0f;
     int lengthIndex = kDefaultLengthIndex;
+    int feelIndex = 0;
     double bpm = 120.0;
     float cycleSeconds = 0.5f, cyclePhase = 0.0f;
     int cycleIndex = 0;

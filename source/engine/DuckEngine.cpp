@@ -144,7 +144,7 @@ void DuckEngine::reset() noexcept
     previousInvert = params.invert;
     previousGroove = std::clamp (finiteOr (params.groove, 0.0f), -0.5f, 0.5f);
     previousOffsetMs = params.offsetMs;
-    previousLengthBeats = params.lengthBeats;
+    previousLengthBeats = params.cycleBeats();
     lowBandRatio = 0.5f;
     idle = false;
     cycleCounter = 0;
@@ -469,8 +469,9 @@ DuckEngine::CycleSettings DuckEngine::deriveCycleSettings (double bpm) noexcept
     CycleSettings derived;
     derived.bpm = bpm;
 
-    // Cycle length and the minimum attack (3.5 ms of the cycle)
-    derived.lengthBeats = finiteOr (params.lengthBeats, 1.0f);
+    // Cycle length (the Length stretched by the Feel; the grid stays anchored at the song's
+    // start) and the minimum attack (3.5 ms of the cycle)
+    derived.lengthBeats = finiteOr (params.cycleBeats(), 1.0f);
     derived.cycleBeats = std::max ((double) derived.lengthBeats, 0.0625);
     const double cycleSeconds = derived.cycleBeats * 60.0 / bpm;
     derived.minimumAttack = cycleSeconds > 1.0e-6 ? std::round (1000.0f * (float) (0.0035 / cycleSeconds)) / 1000.0f

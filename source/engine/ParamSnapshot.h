@@ -11,6 +11,11 @@ namespace dune
 inline constexpr std::array<float, 5> kLengthBeats { 0.125f, 0.25f, 0.5f, 1.0f, 2.0f };
 static_assert (kLengthBeats.size() == kLengthChoices.size(), "one cycle length per Length choice");
 
+/** How much each "feel" choice stretches the Length: Straight, Triplet (three in the time of
+    two), Dotted (half as long again). */
+inline constexpr std::array<float, 3> kFeelFactors { 1.0f, 2.0f / 3.0f, 1.5f };
+static_assert (kFeelFactors.size() == kFeelChoices.size(), "one stretch per Feel choice");
+
 /** Index of the default "length" choice. */
 inline constexpr int kDefaultLengthIndex = static_cast<int> (defaultOf (Param::length));
 
@@ -22,6 +27,7 @@ struct ParamSnapshot
 {
     float amount      = defaultOf (Param::amount);
     float lengthBeats = kLengthBeats[static_cast<std::size_t> (kDefaultLengthIndex)];
+    float feelFactor  = kFeelFactors[static_cast<std::size_t> (defaultOf (Param::feel))];
     float attack      = defaultOf (Param::attack);
     float hold        = defaultOf (Param::hold);
     float curve       = defaultOf (Param::curve);
@@ -34,10 +40,14 @@ struct ParamSnapshot
     int32_t triggerMode = static_cast<int32_t> (defaultOf (Param::triggerMode)); // 0 = Host Sync, 1 = MIDI
     bool invert       = defaultOf (Param::invert) >= 0.5f;
 
+    /** One duck cycle in quarter-note beats: the Length stretched by the Feel. */
+    float cycleBeats() const noexcept { return lengthBeats * feelFactor; }
+
     /** Field by field; a NaN field makes two snapshots differ, which only costs a recomputation. */
     bool operator== (const ParamSnapshot& other) const noexcept
     {
-        return amount == other.amount && lengthBeats == other.lengthBeats && attack == other.attack
+        return amount == other.amount && lengthBeats == other.lengthBeats && feelFactor == other.feelFactor
+            && attack == other.attack
             && hold == other.hold && curve == other.curve && groove == other.groove && mix == other.mix
             && outputDb == other.outputDb && focus == other.focus && focusFreq == other.focusFreq
             && offsetMs == other.offsetMs && triggerMode == other.triggerMode && invert == other.invert;

@@ -47,10 +47,14 @@ void DuneVisualiser::setState (const VisualiserState& newState)
     // The rail shows Length and Offset (and, while dragging, the tempo); everything else the
     // state carries is drawn in the plotting area, which is all that a tick of new history and
     // a moving cycle needs to repaint.
-    const auto railChanged = idleChanged || newState.lengthIndex != state.lengthIndex
+    const auto markChanged = newState.lengthMark != state.lengthMark;
+    const auto railChanged = idleChanged || markChanged || newState.lengthIndex != state.lengthIndex
                              || newState.offsetMs != state.offsetMs || newState.offsetRangeMs != state.offsetRangeMs
                              || newState.offsetStepMs != state.offsetStepMs || newState.bpm != state.bpm;
     state = newState;
+
+    if (markChanged)
+        rebuildLengthTexts();
 
     // Switching between the start prompt and the live display must not leave a stale hover look.
     if (idleChanged)
@@ -101,17 +105,29 @@ float DuneVisualiser::shownOffset() const noexcept
 void DuneVisualiser::rebuildLengthTexts()
 {
     lengthBubbleTexts.clear();
+    lengthStripTexts.clear();
 
     for (const auto& name : lengthNames)
-        lengthBubbleTexts.add ("LENGTH " + name);
+    {
+        lengthStripTexts.add (name + state.lengthMark);
+        lengthBubbleTexts.add ("LENGTH " + name + state.lengthMark);
+    }
 
     if (lengthBubbleTexts.isEmpty())
+    {
+        lengthStripTexts.add ({});
         lengthBubbleTexts.add ("LENGTH ");
+    }
 }
 
 const juce::String& DuneVisualiser::lengthBubbleText (int index) const
 {
     return lengthBubbleTexts.getReference (juce::jlimit (0, lengthBubbleTexts.size() - 1, index));
+}
+
+const juce::String& DuneVisualiser::lengthStripText (int index) const
+{
+    return lengthStripTexts.getReference (juce::jlimit (0, lengthStripTexts.size() - 1, index));
 }
 
 DuneVisualiser::Handles DuneVisualiser::computeHandles() const noexcept

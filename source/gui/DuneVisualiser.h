@@ -97,7 +97,8 @@ private:
     float shownOffset() const noexcept;
     int numLengthChoices() const noexcept { return lengthNames.size(); }
     void rebuildLengthTexts();
-    const juce::String& lengthBubbleText (int index) const; // "LENGTH " + the name, clamped index
+    const juce::String& lengthBubbleText (int index) const; // "LENGTH " + the name and mark, clamped index
+    const juce::String& lengthStripText (int index) const;  // the name and mark, clamped index
 
     // Interaction (DuneVisualiserInput.cpp)
     VisualiserZone zoneAt (juce::Point<float>) const noexcept;
@@ -138,7 +139,7 @@ private:
     juce::Path gridPath, brightGridPath, depthDashes, promptPath, dashedPromptPath, trianglePath;
 
     // Texts that depend on the state or the choices, rebuilt only when their value changes
-    juce::StringArray lengthBubbleTexts;
+    juce::StringArray lengthBubbleTexts, lengthStripTexts;
     juce::String depthLabel;
     int depthLabelValue = 1;
     juce::String focusLabel;

@@ -63,7 +63,7 @@ void DuneVisualiser::paintRail (juce::Graphics& g, const VisualiserLayout& layou
             fillCircle (g, { x, stripY }, selected ? 6.6f : 4.2f);
 
             g.setColour (Palette::textSecondary.withAlpha (selected ? 0.96f : 0.62f));
-            g.drawText (i < n ? lengthNames[i] : juce::String(),
+            g.drawText (i < n ? lengthStripText (i) : juce::String(),
                         juce::Rectangle<float> (x - 18.0f, rail.trackY - 28.0f, 36.0f, 11.0f).toNearestInt(),
                         juce::Justification::centred, false);
         }
@@ -97,7 +97,7 @@ void DuneVisualiser::paintRail (juce::Graphics& g, const VisualiserLayout& layou
         const auto beats = lengthBeats.isEmpty() ? 1.0f
                                                  : lengthBeats[juce::jlimit (0, lengthBeats.size() - 1, currentLengthIndex)];
         const auto bpm = juce::jlimit (1.0, 999.0, std::isfinite (state.bpm) ? state.bpm : 120.0);
-        const auto ms = (double) beats * 60.0 / bpm * 1000.0;
+        const auto ms = (double) beats * (double) state.lengthStretch * 60.0 / bpm * 1000.0;
 
         drawDragTooltip (g, fonts, (float) getWidth(), (float) getHeight(), lastMousePosition,
                          lengthBubbleText (currentLengthIndex), juce::String (ms, 1) + " ms");

@@ -41,6 +41,8 @@ struct VisualiserState
     bool delta = false;
     bool idle = false;              // nothing played yet: the start prompt replaces the live layers
     int lengthIndex = 3;
+    juce::String lengthMark;        // after the Length's name: "T" for triplets, "." for dotted
+    float lengthStretch = 1.0f;     // how much the mark stretches the Length's beats
     float offsetMs = 0.0f;
     float offsetRangeMs = 50.0f;
     float offsetStepMs = 0.1f;

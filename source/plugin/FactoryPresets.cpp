@@ -30,6 +30,8 @@ namespace
         for (size_t i = 0; i < numPresetValues; ++i)
             preset.values[rowOf (presetParameters[i]).id] = row.values[i];
 
+        // Every factory length is meant straight: the Feel goes with the Length.
+        preset.values[rowOf (Param::feel).id] = defaultOf (Param::feel);
         return preset;
     }
 

@@ -16,7 +16,7 @@ struct FactoryPreset
 };
 
 /** The ten factory presets in program order ("Default" first). Each sets the eleven shaping
-    parameters and never the trigger mode or the four switches. */
+    parameters and a straight Feel, and never the trigger parameters or the four switches. */
 std::vector<FactoryPreset> createFactoryPresets();
 
 /** Sets every value of the preset on the tree, one host automation gesture per parameter,

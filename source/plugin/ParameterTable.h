@@ -17,6 +17,7 @@ enum class Param : std::size_t
 {
     amount, length, attack, hold, curve, groove, mix, output, focus, focusFreq, offset,
     triggerMode, invert, bypass, delta, autoGain,
+    feel,
     count
 };
 
@@ -61,6 +62,9 @@ constexpr ChoiceList choicesOf (const std::array<const char*, n>& names) noexcep
 
 inline constexpr std::array<const char*, 5> kLengthChoices { "1/32", "1/16", "1/8", "1/4", "1/2" };
 inline constexpr std::array<const char*, 2> kTriggerModeChoices { "Host Sync", "MIDI" };
+inline constexpr std::array<const char*, 3> kFeelChoices { "Straight", "Triplet", "Dotted" };
+/** What follows a Length's name in each Feel, as in "1/8T" and "1/4.". */
+inline constexpr std::array<const char*, 3> kFeelLengthMarks { "", "T", "." };
 
 /** One parameter. Ranges are in plain values; a step of 0 is continuous; a skew centre of 0 is
     linear, otherwise the plain value that sits at the middle of the normalised range. */
@@ -98,7 +102,13 @@ inline constexpr std::array<ParamRow, kNumParameters> kParameterTable { {
     { Param::bypass,      "bypass",      "Bypass",     ParamKind::toggle,   0.0f,   1.0f, 1.0f,   0.0f,   0.0f, "",   ValueText::none,         {},                               ReadBy::outputStage },
     { Param::delta,       "delta",       "Delta",      ParamKind::toggle,   0.0f,   1.0f, 1.0f,   0.0f,   0.0f, "",   ValueText::none,         {},                               ReadBy::outputStage },
     { Param::autoGain,    "autoGain",    "Auto-Gain",  ParamKind::toggle,   0.0f,   1.0f, 1.0f,   0.0f,   0.0f, "",   ValueText::none,         {},                               ReadBy::outputStage },
+    // Dune 1.1
+    { Param::feel,        "feel",        "Feel",       ParamKind::choice,   0.0f,   2.0f, 1.0f,   0.0f,   0.0f, "",   ValueText::none,         choicesOf (kFeelChoices),         ReadBy::duckEngine },
 } };
+
+/** How many of the rows Dune 1.0 had: the rest came later. */
+inline constexpr std::size_t kDune10ParameterCount = 16;
+static_assert (kDune10ParameterCount <= kNumParameters);
 
 /** A parameter's row. */
 constexpr const ParamRow& rowOf (Param p) noexcept
@@ -164,5 +174,6 @@ namespace ParamIds
     inline constexpr const char* bypass      = rowOf (Param::bypass).id;
     inline constexpr const char* delta       = rowOf (Param::delta).id;
     inline constexpr const char* autoGain    = rowOf (Param::autoGain).id;
+    inline constexpr const char* feel        = rowOf (Param::feel).id;
 } // namespace ParamIds
 } // namespace dune

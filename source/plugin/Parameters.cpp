@@ -123,6 +123,9 @@ ParamSnapshot readParamSnapshot (const ParamPointers& p) noexcept
     const auto lengthIndex = juce::jlimit (0, (int) kLengthBeats.size() - 1, (int) truncateIndex (load (p, Param::length)));
     s.lengthBeats = kLengthBeats[(size_t) lengthIndex];
 
+    const auto feelIndex = juce::jlimit (0, (int) kFeelFactors.size() - 1, (int) truncateIndex (load (p, Param::feel)));
+    s.feelFactor = kFeelFactors[(size_t) feelIndex];
+
     s.attack      = load (p, Param::attack);
     s.hold        = load (p, Param::hold);
     s.curve       = load (p, Param::curve);

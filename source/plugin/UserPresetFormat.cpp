@@ -159,6 +159,7 @@ PresetReadResult readPresetText (const void* data, size_t size, const juce::Stri
                        + "); this Dune reads format " + juce::String (newestStateVersion) + ".");
 
     ReadPreset preset;
+    preset.writtenBy = root->getStringAttribute (versionAttribute);
     juce::StringArray seen;
 
     for (const auto* child : root->getChildIterator())

@@ -46,6 +46,7 @@ struct ReadPreset
     std::vector<std::pair<juce::String, double>> values;
     juce::StringArray unknownIds;   // PARAM ids this Dune does not have: skipped
     juce::StringArray missingIds;   // known ids the file does not set: they take their defaults
+    juce::String writtenBy;         // the version of Dune that wrote the file, when it says
 
     /** One line about skipped or missing settings; empty when the file matched exactly. */
     juce::String warning() const;

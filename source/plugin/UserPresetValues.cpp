@@ -1,6 +1,7 @@
 #include "UserPresetValues.h"
 
 #include "SavedState.h"
+#include "ParameterTable.h"
 #include "UserPresetParameters.h"
 
 #include "release/ReleaseSettings.h"
@@ -29,7 +30,15 @@ juce::String makeUserPresetText (juce::AudioProcessorValueTreeState& tree)
 
 presets::PresetReadResult readUserPresetText (const void* data, size_t size)
 {
-    return presets::readPresetText (data, size, userPresetParameterIds(), presets::formatVersion);
+    auto result = presets::readPresetText (data, size, userPresetParameterIds(), presets::formatVersion);
+
+    // A preset Dune 1.0 wrote cannot hold what came later: those settings take their defaults
+    // without a warning, which would otherwise greet every older preset.
+    if (result.preset.has_value() && result.preset->writtenBy.startsWith ("1.0."))
+        for (auto i = kDune10ParameterCount; i < kNumParameters; ++i)
+            result.preset->missingIds.removeString (kParameterIds[i]);
+
+    return result;
 }
 
 std::map<juce::String, float> resolveUserPresetValues (const presets::ReadPreset& preset,

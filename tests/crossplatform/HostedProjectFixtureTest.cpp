@@ -112,6 +112,23 @@ TEST_P (SavedProject, opensWithEveryParameterAndSettingItWasSavedWith)
     EXPECT_EQ (resaved->getStringAttribute ("stateVersion"), "2");
 }
 
+TEST_P (SavedProject, setsWhatDune10DidNotHaveToItsDefault)
+{
+    const auto project = readFixture (GetParam());
+    auto restored = loadBuiltDune (fixture::sampleRate, 512);
+    ASSERT_NE (restored, nullptr);
+
+    auto* feel = hostedParameter (*restored, "feel");
+    ASSERT_NE (feel, nullptr);
+    feel->setValueNotifyingHost (normalisedFor (*restored, "feel", "Dotted"));
+    deliverParameterChanges (*restored, fixture::sampleRate);
+    ASSERT_EQ (feel->getCurrentValueAsText(), "Dotted");
+
+    restored->setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+
+    EXPECT_EQ (feel->getCurrentValueAsText(), "Straight");
+    EXPECT_EQ (savedValue (*processorStateIn (savedProject (*restored)), "feel"), 0.0);
+}
 
 TEST_P (SavedProject, soundsAsOnLinux)
 {

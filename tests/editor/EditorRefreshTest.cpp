@@ -217,6 +217,7 @@ TEST_F (EditorRefreshTest, KnobsShowTheirParametersValueTexts)
     setParam ("amount", 0.5f);
     setParam ("length", 1.0f);
     setParam ("output", 0.0f);
+    setParam ("feel", 1.0f);
     tick();
 
     int knobs = 0;
@@ -230,9 +231,10 @@ TEST_F (EditorRefreshTest, KnobsShowTheirParametersValueTexts)
                    processor.parameterTree.getParameter (row.parameterId)->getCurrentValueAsText()) << row.parameterId;
         ++knobs;
     }
-    EXPECT_EQ (knobs, 11);
+    EXPECT_EQ (knobs, 12);
 
     EXPECT_EQ (editor->findKnob ("length")->valueLabel.getText(), "1/16");
+    EXPECT_EQ (editor->findKnob ("feel")->valueLabel.getText(), "Triplet");
 }
 
 TEST_F (EditorRefreshTest, AmountChangeLightsTheDepthLabelForElevenTicks)

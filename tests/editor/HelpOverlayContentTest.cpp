@@ -76,6 +76,7 @@ std::vector<ExpectedRun> expectedControls()
     runs.push_back ({ "CORE\n", accent, 12.0f, B });
     controlLine (runs, "Amount", "sets ducking depth from 0 to 100%.");
     controlLine (runs, "Length", "how often it ducks: 1/32 to 1/2, locked to your tempo.");
+    controlLine (runs, "Feel", "plays the Length straight, as triplets (1/8T) or dotted (1/4.).");
     controlLine (runs, "Curve", "how the level comes back: soft glide to hard snap.");
     controlLine (runs, "Groove", "pushes the duck off the grid, for swing and feel.");
     controlLine (runs, "Mix", "blends the duck with the untouched signal.");

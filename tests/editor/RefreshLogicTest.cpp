@@ -61,6 +61,24 @@ TEST (RefreshDecision, CycleUsesTheEnginesTempoRule)
     // Length comes as the engine reads it: a choice's beats, shown by its index.
     EXPECT_EQ (dune::refresh::decide ({}, playing (0.5f, 120.0)).display.lengthIndex, 2);
     EXPECT_EQ (dune::refresh::decide ({}, playing (2.0f, 120.0)).display.lengthIndex, 4);
+
+    // Feel stretches the shown cycle and marks the Length's name: "1/8T", "1/4.".
+    const struct { float lengthBeats; int feel; float cycleSeconds; const char* mark; } feels[] = {
+        { 0.5f, 1, 0.5f * 2.0f / 3.0f * 0.5f, "T" }, { 1.0f, 2, 0.75f, "." }, { 1.0f, 0, 0.5f, "" },
+    };
+
+    for (const auto& f : feels)
+    {
+        auto now = playing (f.lengthBeats, 120.0);
+        now.params.feelFactor = dune::kFeelFactors[(size_t) f.feel];
+        const auto shown = dune::refresh::decide ({}, now);
+        EXPECT_FLOAT_EQ (shown.display.cycleSeconds, f.cycleSeconds) << f.feel;
+
+        embervault::gui::VisualiserState state;
+        shown.display.applyTo (state);
+        EXPECT_EQ (state.lengthMark, f.mark) << f.feel;
+        EXPECT_FLOAT_EQ (state.lengthStretch, dune::kFeelFactors[(size_t) f.feel]) << f.feel;
+    }
 }
 
 TEST (RefreshDecision, SilenceHoldsTheLastCycleAndCountdownsRunOut)

@@ -114,6 +114,100 @@ INSTANTIATE_TEST_SUITE_P (Table, GrooveAndOffset, ::testing::Values (
     ShiftCase { 0.2f, 0.0f }, ShiftCase { -0.2f, 0.0f }, ShiftCase { 0.5f, 0.0f },
     ShiftCase { 0.0f, 10.0f }, ShiftCase { 0.0f, -50.0f }, ShiftCase { -0.1f, 25.0f }));
 
+// Feel stretches the Length (triplets: 2/3, dotted: 3/2) and keeps the grid anchored at the
+// song's start, so the period measured between dips follows Length × Feel at the host's tempo,
+// also across a tempo change.
+struct FeelCase
+{
+    const char* what;
+    float lengthBeats;
+    int feel;               // 0 Straight, 1 Triplet, 2 Dotted
+    double bpm, laterBpm;   // the tempo changes half-way through when laterBpm differs
+};
+
+class FeelTiming : public ::testing::TestWithParam<FeelCase> {};
+
+TEST_P (FeelTiming, dipsRepeatEveryLengthTimesFeelFromTheSongStart)
+{
+    const auto c = GetParam();
+    ParamSnapshot p = withAmount (1.0f);
+    p.lengthBeats = c.lengthBeats;
+    p.feelFactor = dune::kFeelFactors[(size_t) c.feel];
+    EngineHarness h (p);
+    h.transport.bpm = c.bpm;
+    h.transport.ppqPosition = 0.37; // anywhere: the grid is the song's, not the block's
+
+    const double cycleBeats = (double) c.lengthBeats * dune::kFeelFactors[(size_t) c.feel];
+    const int samplesPerTempo = 8 * (int) (cycleBeats * 48000.0 * 60.0 / std::min (c.bpm, c.laterBpm)) + 4096;
+
+    // Each dip, as the host position it fell on, per tempo.
+    for (const double bpm : { c.bpm, c.laterBpm })
+    {
+        h.transport.bpm = bpm;
+        std::vector<float> gains;
+        std::vector<double> ppqAt;
+
+        for (int done = 0; done < samplesPerTempo; done += 500)
+        {
+            const double blockStart = h.transport.ppqPosition;
+            const auto part = h.block (500);
+            for (size_t i = 0; i < part.size(); ++i)
+            {
+                gains.push_back (part[i]);
+                ppqAt.push_back (blockStart + (double) i * bpm / 60.0 / 48000.0);
+            }
+        }
+
+        // Where each dip falls through half gain on its way down.
+        std::vector<size_t> bottoms;
+        for (size_t i = 1; i < gains.size(); ++i)
+            if (gains[i - 1] >= 0.5f && gains[i] < 0.5f)
+                bottoms.push_back (i);
+
+        // The first dip after the start or the tempo change may be cut by the start's crossfade.
+        ASSERT_GE (bottoms.size(), 6u) << c.what << " at " << bpm;
+        const double period = cycleBeats * 48000.0 * 60.0 / bpm;
+        const double offsetInCycle = std::fmod (ppqAt[bottoms[1]], cycleBeats);
+
+        for (size_t k = 2; k < bottoms.size(); ++k)
+        {
+            EXPECT_NEAR ((double) (bottoms[k] - bottoms[k - 1]), period, 1.5) << c.what << " at " << bpm << ", dip " << k;
+            EXPECT_NEAR (std::fmod (ppqAt[bottoms[k]], cycleBeats), offsetInCycle, 2.0 * bpm / 60.0 / 48000.0)
+                << c.what << " at " << bpm << ": every dip sits at the same place of the song's grid";
+        }
+
+        EXPECT_LT (offsetInCycle, 0.1 * cycleBeats) << c.what << ": the dip follows its grid point";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, FeelTiming, ::testing::Values (
+    FeelCase { "1/4 straight", 1.0f, 0, 120.0, 120.0 },
+    FeelCase { "1/8 triplet", 0.5f, 1, 120.0, 120.0 },
+    FeelCase { "1/4 dotted at 97 bpm", 1.0f, 2, 97.0, 97.0 },
+    FeelCase { "1/16 triplet at 133.7 bpm", 0.25f, 1, 133.7, 133.7 },
+    FeelCase { "1/32 triplet at 174 bpm", 0.125f, 1, 174.0, 174.0 },
+    FeelCase { "1/2 dotted at 128 bpm", 2.0f, 2, 128.0, 128.0 },
+    FeelCase { "1/8 dotted, 90 then 141 bpm", 0.5f, 2, 90.0, 141.0 },
+    FeelCase { "1/4 triplet, 150 then 111.1 bpm", 1.0f, 1, 150.0, 111.1 }),
+    [] (const auto& info) { return "case" + std::to_string (info.index); });
+
+TEST (DuckEngine, aDottedQuarterMeetsTheBeatEveryThreeBeats)
+{
+    ParamSnapshot p = withAmount (1.0f);
+    p.feelFactor = dune::kFeelFactors[2];
+    EngineHarness h (p);
+    const auto gains = h.run (7 * beat);
+
+    // Grid points at 1.5, 3, 4.5 and 6 beats: no reduction exactly there, the dip just after.
+    for (const double beats : { 1.5, 3.0, 4.5, 6.0 })
+    {
+        const auto grid = (size_t) (beats * beat);
+        EXPECT_NEAR (gains[grid], 1.0f, 1.0e-3f) << beats;
+        EXPECT_LT (gains[indexOfMinimum (gains, grid, grid + beat / 4)], 0.05f) << beats;
+    }
+
+}
+
 TEST (DuckEngine, invertOpensOnTheBeatHoldsThenClosesAndSwellsBack)
 {
     ParamSnapshot p = withAmount (1.0f);

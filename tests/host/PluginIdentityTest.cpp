@@ -1,5 +1,5 @@
 // What a DAW sees when it scans and loads the built Dune.vst3: identity, buses, MIDI,
-// latency and tail, the sixteen parameters and the factory programs.
+// latency and tail, the parameters (Dune 1.0's sixteen, then 1.1's) and the factory programs.
 
 #include "support/HostedDune.h"
 #include "HostedParameters.h"
@@ -56,7 +56,11 @@ const ParameterExpectation ourParameters[] = {
     { "bypass",      "Bypass",     "",   2,   0.0f,   1.0f,   0.0f, "Off",       1.0f,   "On" },
     { "delta",       "Delta",      "",   2,   0.0f,   1.0f,   0.0f, "Off",       1.0f,   "On" },
     { "autoGain",    "Auto-Gain",  "",   2,   0.0f,   1.0f,   0.0f, "Off",       1.0f,   "On" },
+    // Dune 1.1
+    { "feel",        "Feel",       "",   3,   0.0f,   2.0f,   0.0f, "Straight",  2.0f,   "Dotted" },
 };
+
+constexpr int numOurParameters = static_cast<int> (std::size (ourParameters));
 
 const char* const factoryPresetNames[] = {
     "Default", "Subtle Pump", "Strong Pump", "Hard Club Duck", "Techno Tight",
@@ -109,12 +113,12 @@ TEST (HostedIdentity, takesMonoAndStereoButNotMonoIntoStereo)
     EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
 }
 
-TEST (HostedParameters, exactlyOurSixteenInOrderWithNamesDefaultsAndTexts)
+TEST (HostedParameters, exactlyOursInOrderWithNamesDefaultsAndTexts)
 {
     auto plugin = loadBuiltDune();
     ASSERT_NE (plugin, nullptr);
     const auto& parameters = plugin->getParameters();
-    ASSERT_GE (parameters.size(), 16);
+    ASSERT_GE (parameters.size(), numOurParameters);
 
     for (size_t i = 0; i < std::size (ourParameters); ++i)
     {
@@ -141,10 +145,10 @@ TEST (HostedParameters, exactlyOurSixteenInOrderWithNamesDefaultsAndTexts)
 
     // Besides ours, only the wrapper's program selector may follow (when there are programs);
     // no emulated MIDI controller parameters, no wrapper-made bypass.
-    const auto expectedCount = 16 + (plugin->getNumPrograms() > 1 ? 1 : 0);
+    const auto expectedCount = numOurParameters + (plugin->getNumPrograms() > 1 ? 1 : 0);
     EXPECT_EQ (parameters.size(), expectedCount);
 
-    for (int i = 16; i < parameters.size(); ++i)
+    for (int i = numOurParameters; i < parameters.size(); ++i)
     {
         const auto id = dune::render::hostedParameterId (*parameters[i]).value_or (0);
         EXPECT_EQ (id, programChangeParameterId) << parameters[i]->getName (128);

@@ -1,5 +1,5 @@
 // What an LV2 host sees when it scans and loads the built Dune.lv2: the URI sessions are saved
-// under, buses and MIDI, the sixteen parameters as the VST3 shows them, and the ten presets.
+// under, buses and MIDI, the parameters as the VST3 shows them, and the ten presets.
 
 #include "HostedLv2.h"
 #include "support/HostedDune.h"
@@ -23,7 +23,8 @@ const OurParameter ourParameters[] = {
     { "amount", false }, { "length", false }, { "attack", false }, { "hold", false }, { "curve", false },
     { "groove", false }, { "mix", false }, { "output", false }, { "focus", false }, { "focusFreq", false },
     { "offset", false }, { "triggerMode", false }, { "invert", true }, { "bypass", true }, { "delta", true },
-    { "autoGain", true }
+    { "autoGain", true },
+    { "feel", false } // Dune 1.1
 };
 
 /** The scale points the bundle's Turtle gives a parameter, value to label, read with lilv
@@ -111,7 +112,7 @@ TEST_F (Lv2Identity, acceptsMidiProducesNoneAndHasNoLatency)
     dune::host_test::expectStereoEffectTakingMidiWithoutLatency (*plugin);
 }
 
-TEST_F (Lv2Parameters, theSixteenWithTheVst3sNamesDefaultsAndTexts)
+TEST_F (Lv2Parameters, oursWithTheVst3sNamesDefaultsAndTexts)
 {
     auto lv2 = loadBuiltDuneLv2();
     auto vst3 = dune::host_test::loadBuiltDune();
@@ -167,7 +168,7 @@ TEST_F (Lv2Parameters, theSixteenWithTheVst3sNamesDefaultsAndTexts)
     }
 
     // Ours, plus the host's own switch for the plug-in's lv2:enabled port.
-    EXPECT_EQ (lv2->getParameters().size(), 17);
+    EXPECT_EQ (lv2->getParameters().size(), static_cast<int> (std::size (ourParameters)) + 1);
 }
 
 TEST_F (Lv2Programs, theTenFactoryPresetsAndOneAppliesInsideThePlugin)

@@ -2,7 +2,7 @@
 # Checks the built Dune.lv2 the way LV2 tooling sees it:
 #   - its Turtle files validate against the LV2 schemas (sord_validate, Debian's sordi, with the
 #     schemas from lv2-dev);
-#   - dsp.ttl describes the sixteen parameters, and bounded block length is optional;
+#   - dsp.ttl describes our parameters in host order, and bounded block length is optional;
 #   - the ports of the first release keep their indices and symbols, and the time port (an atom
 #     input that supports time:Position and not MIDI, which Ardour writes its position to) comes
 #     after them;
@@ -30,8 +30,11 @@ fi
 echo "$validation" | tail -n 1
 echo "$validation" | grep -q "^Found 0 errors" || { echo "$validation" | grep -A3 "^error" | head -40; fail "the Turtle does not validate"; }
 
-parameters=$(grep -c "a lv2:Parameter ;" "$bundle/dsp.ttl" || true)
-[[ "$parameters" == 16 ]] || fail "dsp.ttl describes $parameters parameters, not 16"
+# Dune 1.0's sixteen, then those Dune 1.1 added, in host order.
+expected_parameters="amount length attack hold curve groove mix output focus focusFreq offset triggerMode invert bypass delta autoGain
+feel"
+described=$(grep -B1 "a lv2:Parameter ;" "$bundle/dsp.ttl" | sed -n 's/^plug:\([A-Za-z]*\)$/\1/p' | tr '\n' ' ')
+[[ "$described" == "$(echo $expected_parameters) " ]] || fail "dsp.ttl describes the parameters: $described"
 
 # dsp.ttl as N-Triples, one statement a line, each port a blank node.
 triples=$(sordi "file://$bundle/dsp.ttl" 2>/dev/null) || fail "sordi could not read dsp.ttl"
@@ -87,4 +90,4 @@ if (( failures > 0 )); then
     echo "$info" | head -40
     exit 1
 fi
-echo "Dune.lv2: Turtle valid, 16 parameters, ports in order with the time port after them, minor version $minor, 10 presets listed"
+echo "Dune.lv2: Turtle valid, $(echo $expected_parameters | wc -w) parameters, ports in order with the time port after them, minor version $minor, 10 presets listed"

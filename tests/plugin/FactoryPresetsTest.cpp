@@ -32,7 +32,8 @@ namespace
         return { { ParamIds::amount, p.amount }, { ParamIds::length, p.length },   { ParamIds::attack, p.attack },
                  { ParamIds::hold, p.hold },     { ParamIds::curve, p.curve },     { ParamIds::groove, p.groove },
                  { ParamIds::mix, p.mix },       { ParamIds::output, p.output },   { ParamIds::focus, p.focus },
-                 { ParamIds::focusFreq, p.focusFreq }, { ParamIds::offset, p.offset } };
+                 { ParamIds::focusFreq, p.focusFreq }, { ParamIds::offset, p.offset },
+                 { ParamIds::feel, 0.0f } }; // every factory length is straight
     }
 
     /** Puts every parameter somewhere no preset goes, so that a value a preset failed to set
@@ -44,7 +45,7 @@ namespace
                                     { ParamIds::mix, 0.33f }, { ParamIds::output, 7.5f }, { ParamIds::focus, 0.99f },
                                     { ParamIds::focusFreq, 555.0f }, { ParamIds::offset, 23.4f }, { ParamIds::triggerMode, 1.0f },
                                     { ParamIds::invert, 1.0f }, { ParamIds::bypass, 1.0f }, { ParamIds::delta, 1.0f },
-                                    { ParamIds::autoGain, 1.0f } });
+                                    { ParamIds::autoGain, 1.0f }, { ParamIds::feel, 2.0f } });
     }
 
     /** Records what the host is told while a preset is applied. */
@@ -99,7 +100,7 @@ TEST_F (FactoryPresets, NamesAndValuesAreTheTableInProgramOrder)
     }
 }
 
-TEST_F (FactoryPresets, ApplyingSetsTheElevenValuesAndLeavesTriggerAndSwitchesAlone)
+TEST_F (FactoryPresets, ApplyingSetsTheShapeAndAStraightFeelAndLeavesTriggerAndSwitchesAlone)
 {
     DuneProcessor processor;
 
@@ -163,7 +164,7 @@ TEST_F (FactoryPresets, EachValueIsOneHostGestureInAscendingIdentifierOrder)
     processor.removeListener (&log);
 
     juce::StringArray expected;
-    for (const auto* id : { "amount", "attack", "curve", "focus", "focusFreq", "groove",
+    for (const auto* id : { "amount", "attack", "curve", "feel", "focus", "focusFreq", "groove",
                             "hold", "length", "mix", "offset", "output" })
         expected.addArray (juce::StringArray { juce::String ("begin ") + id, juce::String ("set ") + id,
                                                juce::String ("end ") + id });

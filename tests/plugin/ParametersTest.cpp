@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P (Table, ParameterTable, ::testing::Values (
     ParameterCase { "invert", "Invert", 0.0f, 1.0f, "On" },
     ParameterCase { "bypass", "Bypass", 0.0f, 0.0f, "Off" },
     ParameterCase { "delta", "Delta", 0.0f, 1.0f, "On" },
-    ParameterCase { "autoGain", "Auto-Gain", 0.0f, 0.0f, "Off" }),
+    ParameterCase { "autoGain", "Auto-Gain", 0.0f, 0.0f, "Off" },
+    ParameterCase { "feel", "Feel", 0.0f, 1.0f, "Triplet" }),
     [] (const auto& info) { return std::string (info.param.id); });
 
 TEST (Parameters, hostOrderRangesAndSkew)
@@ -110,6 +111,20 @@ TEST (ParamSnapshot, lengthIndexIsTruncatedAndClamped)
         RawValues raw_values;
         raw_values[dune::Param::length] = raw;
         EXPECT_EQ (dune::readParamSnapshot (raw_values.pointers).lengthBeats, beats) << "raw " << raw;
+    }
+}
+
+TEST (ParamSnapshot, feelIndexStretchesTheLengthAndIsClamped)
+{
+    for (const auto [raw, factor] : { std::pair { 0.0f, 1.0f }, { 1.0f, 2.0f / 3.0f }, { 2.0f, 1.5f }, { 1.9f, 2.0f / 3.0f },
+                                     { 7.0f, 1.5f }, { -2.0f, 1.0f }, { nan, 1.0f } })
+    {
+        RawValues raw_values;
+        raw_values[dune::Param::feel] = raw;
+        raw_values[dune::Param::length] = 2.0f; // 1/8
+        const auto s = dune::readParamSnapshot (raw_values.pointers);
+        EXPECT_EQ (s.feelFactor, factor) << "raw " << raw;
+        EXPECT_EQ (s.cycleBeats(), 0.5f * factor) << "raw " << raw;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "plugin/UserPresetParameters.h"
 #include "plugin/UserPresetValues.h"
+#include "release/ReleaseSettings.h"
 
 #include <limits>
 
@@ -67,7 +68,7 @@ TEST_F (UserPresetFile, HoldsEveryParameterButBypassAndDeltaAsTheSavedStateWrite
     ASSERT_NE (xml, nullptr) << text;
     EXPECT_EQ (xml->getTagName(), "DunePreset");
     EXPECT_EQ (xml->getStringAttribute ("product"), "Dune");
-    EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.0");
+    EXPECT_EQ (xml->getStringAttribute ("version"), quillbourne::release::productVersion());
     EXPECT_EQ (xml->getStringAttribute ("stateVersion"), "1");
 
     // The saved state's own text for each value: the file is what a project would hold.
@@ -86,7 +87,7 @@ TEST_F (UserPresetFile, HoldsEveryParameterButBypassAndDeltaAsTheSavedStateWrite
     }
 
     EXPECT_EQ (ids, userPresetParameterIds());
-    EXPECT_EQ (ids.size(), 14);
+    EXPECT_EQ (ids.size(), (int) kNumParameters - 2);
     EXPECT_FALSE (ids.contains ("bypass") || ids.contains ("delta"));
     EXPECT_TRUE (text.contains ("<PARAM id=\"length\" value=\"2.0\"/>")) << text;
 }
@@ -223,6 +224,26 @@ TEST_F (UserPresetFile, WarningsStayOnOneLineAndNameTheSettings)
     EXPECT_TRUE (warning.startsWith ("Skipped 5 unknown settings (a1, a2, a3, a4, ...)")) << warning;
     EXPECT_TRUE (warning.contains ("13 missing settings took their defaults")) << warning;
     EXPECT_FALSE (warning.containsChar ('\n'));
+}
+
+TEST_F (UserPresetFile, ADune10PresetTakesTheLaterSettingsDefaultsWithoutAWarning)
+{
+    std::string all;
+    for (size_t i = 0; i < kDune10ParameterCount; ++i)
+        if (presets::presetHoldsParameter (kParameterIds[i]))
+            all += "<PARAM id=\"" + std::string (kParameterIds[i]) + "\" value=\"0\"/>";
+
+    DuneProcessor processor;
+    setParameter (processor, ParamIds::feel, 2.0f);
+    const auto fromDune10 = load (processor, presetWith (all));
+    ASSERT_TRUE (fromDune10.preset.has_value()) << fromDune10.error;
+    EXPECT_EQ (fromDune10.preset->warning(), "");
+    EXPECT_EQ (plainValue (processor, ParamIds::feel), defaultOf (processor, ParamIds::feel));
+
+    // A file that does not say which Dune wrote it is told what it lacks.
+    const auto unsigned_ = read ("<DunePreset stateVersion=\"1\">" + all + "</DunePreset>");
+    ASSERT_TRUE (unsigned_.preset.has_value()) << unsigned_.error;
+    EXPECT_TRUE (unsigned_.preset->warning().contains ("(feel")) << unsigned_.preset->warning();
 }
 
 TEST_F (UserPresetFile, AnUnknownIdWithLineBreaksStillGivesAOneLineWarning)

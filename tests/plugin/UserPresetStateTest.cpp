@@ -78,7 +78,7 @@ TEST_F (UserPresetState, ModifiedMeansAParameterThePresetSetsHasMovedAwayFromIt)
     DuneProcessor processor;
     EXPECT_FALSE (processor.isPresetModified()) << "a fresh instance is the Default preset";
 
-    // Factory: the eleven shaping parameters count; Trigger, Invert, Auto-Gain and the
+    // Factory: the eleven shaping parameters and Feel count; Trigger, Invert, Auto-Gain and the
     // listening states do not, since the preset never sets them.
     processor.selectPresetFromEditor (5);
     setParameters (processor, { { ParamIds::invert, 1.0f }, { ParamIds::autoGain, 1.0f }, { ParamIds::bypass, 1.0f },
