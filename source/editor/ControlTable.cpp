@@ -23,6 +23,7 @@ namespace Tip
     constexpr const char* focusFreq = "The Focus split point: below this ducks, above it stays.";
     constexpr const char* offset = "Slides the dip earlier or later in time (milliseconds).";
     constexpr const char* output = "Final level trim after the duck.";
+    constexpr const char* velocity = "How far each MIDI note's velocity sets its duck's depth. 0% = every note ducks by Amount.";
     constexpr const char* invert =
         "Invert: a sound mode, not a monitor - flip the duck into a rhythmic swell / gate. Open exactly ON the beat, "
         "ducked off-beat; Curve shapes the swell, Hold sets how long it stays open.";
@@ -65,6 +66,8 @@ const std::vector<ControlRow>& controlTable() noexcept
           { H::advanced, "Focus Freq", "sets the low/high split from 40 to 600 Hz; use with Focus." }, A::smallKnob,   R::focus },
         { ParamIds::offset,    "OFFSET",     Tip::offset,
           { H::advanced, "Offset", "shifts timing by -50 to +50 ms; MIDI cannot anticipate a note." }, A::bipolarKnob, R::envelope },
+        { ParamIds::velocity,  "VELOCITY",   Tip::velocity,
+          { H::advanced, "Velocity", "softer notes duck less: at 100% a note's depth follows its velocity." }, A::smallKnob, R::trigger },
         { ParamIds::output,    "OUTPUT",     Tip::output,
           { H::advanced, "Output", "final level trim, +/-12 dB." },                                  A::bipolarKnob,  R::output },
         { ParamIds::invert,    "INVERT",     Tip::invert,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 namespace dune
@@ -19,18 +21,39 @@ enum class ControlRegion
     controlPanel,    // the row of knobs under the display, equal cells
     switches,        // the button strip's switches, equal cells
     bypassCorner,    // the button strip's right quarter (BYPASS)
-    envelope,        // ADVANCED sections, widths in proportion to their rows, titled, in this order
+    envelope,        // ADVANCED sections, widths in proportion to their rows, titled (see below)
     focus,
-    output
+    output,
+    trigger
 };
 
-inline constexpr int kNumControlRegions = 7;
+inline constexpr int kNumControlRegions = 8;
+
+/** A section of the ADVANCED panel: its controls' region, its title and its title's widget id. */
+struct AdvancedSection
+{
+    ControlRegion region;
+    const char* title;
+    const char* titleId;
+};
+
+/** The ADVANCED panel's sections, left to right, with a rule between neighbours. */
+inline constexpr std::array<AdvancedSection, 4> kAdvancedSections { {
+    { ControlRegion::envelope, "ENVELOPE", "envelopeTitle" },
+    { ControlRegion::focus, "FOCUS", "focusTitle" },
+    { ControlRegion::trigger, "TRIGGER", "triggerTitle" },
+    { ControlRegion::output, "OUTPUT", "outputTitle" },
+} };
+
+inline constexpr std::size_t kNumAdvancedSections = kAdvancedSections.size();
 
 constexpr ControlPanel panelOf (ControlRegion region) noexcept
 {
-    return region == ControlRegion::envelope || region == ControlRegion::focus || region == ControlRegion::output
-               ? ControlPanel::advanced
-               : ControlPanel::main;
+    for (const auto& section : kAdvancedSections)
+        if (section.region == region)
+            return ControlPanel::advanced;
+
+    return ControlPanel::main;
 }
 
 /** What a control is drawn with. */

@@ -170,13 +170,17 @@ void DuneEditor::nameWidgets()
         { infoBubble.get(), "infoBubble" }, { &statusChip, "statusChip" }, { &presetBox, "presetBox" },
         { &triggerBox, "triggerBox" }, { &abButton, "abButton" }, { &copyButton, "copyButton" },
         { &helpButton, "helpButton" }, { &menuButton, "menuButton" }, { &advancedButton, "advancedButton" },
-        { &envelopeTitle, "envelopeTitle" }, { &focusTitle, "focusTitle" }, { &outputTitle, "outputTitle" },
-        { &separators[0], "separator1" }, { &separators[1], "separator2" },
     };
 
     for (const auto& [widget, id] : widgets)
         if (widget != nullptr)
             widget->setComponentID (id);
+
+    for (size_t i = 0; i < kNumAdvancedSections; ++i)
+        sectionTitles[i].setComponentID (kAdvancedSections[i].titleId);
+
+    for (size_t i = 0; i < separators.size(); ++i)
+        separators[i].setComponentID ("separator" + juce::String (i + 1));
 }
 
 juce::Component* DuneEditor::findWidget (juce::StringRef componentId) const
@@ -272,13 +276,10 @@ embervault::gui::EmberButton* DuneEditor::findSwitch (juce::StringRef parameterI
 
 void DuneEditor::buildAdvancedLabels()
 {
-    const std::pair<juce::Label*, const char*> titles[] = {
-        { &envelopeTitle, "ENVELOPE" }, { &focusTitle, "FOCUS" }, { &outputTitle, "OUTPUT" }
-    };
-
-    for (const auto& [label, text] : titles)
+    for (size_t i = 0; i < kNumAdvancedSections; ++i)
     {
-        label->setText (text, juce::dontSendNotification);
+        auto* label = &sectionTitles[i];
+        label->setText (kAdvancedSections[i].title, juce::dontSendNotification);
         label->setColour (juce::Label::textColourId, Palette::textDim);
         label->setFont (embervault::gui::makeFont (10.5f, embervault::gui::FontStyle::bold));
         label->setJustificationType (juce::Justification::centred);
@@ -518,11 +519,11 @@ void DuneEditor::layoutContent (juce::Rectangle<int> area)
 
     if (layout.hasAdvancedPanel)
     {
-        envelopeTitle.setBounds (layout.sectionTitles[0]);
-        focusTitle.setBounds (layout.sectionTitles[1]);
-        outputTitle.setBounds (layout.sectionTitles[2]);
-        separators[0].setBounds (layout.separators[0]);
-        separators[1].setBounds (layout.separators[1]);
+        for (size_t i = 0; i < sectionTitles.size(); ++i)
+            sectionTitles[i].setBounds (layout.sectionTitles[i]);
+
+        for (size_t i = 0; i < separators.size(); ++i)
+            separators[i].setBounds (layout.separators[i]);
     }
 }
 
@@ -536,9 +537,11 @@ void DuneEditor::toggleAdvanced()
         if (control.row.panel() == ControlPanel::advanced)
             control.component().setVisible (advancedOpen);
 
-    for (auto* child : std::initializer_list<juce::Component*> { &envelopeTitle, &focusTitle, &outputTitle,
-                                                                 &separators[0], &separators[1] })
-        child->setVisible (advancedOpen);
+    for (auto& title : sectionTitles)
+        title.setVisible (advancedOpen);
+
+    for (auto& separator : separators)
+        separator.setVisible (advancedOpen);
 
     fitToDisplay();
 }

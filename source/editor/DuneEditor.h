@@ -168,8 +168,8 @@ private:
     juce::ComboBox triggerBox;
     juce::TextButton abButton { "A" }, copyButton { "COPY" }, helpButton { "?" }, menuButton { "SET" };
     juce::TextButton advancedButton { "ADVANCED" };
-    juce::Label envelopeTitle, focusTitle, outputTitle;
-    std::array<juce::Label, 2> separators;
+    std::array<juce::Label, kNumAdvancedSections> sectionTitles;   // in kAdvancedSections' order
+    std::array<juce::Label, kNumAdvancedSections - 1> separators;
     std::unique_ptr<HelpOverlay> helpOverlay;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> triggerAttachment;
 

@@ -124,25 +124,25 @@ void layOutAdvancedPanel (EditorLayout& layout)
     const auto controlRow = a;
 
     // Each section is as wide as its knobs, with an 18-pixel gap and a rule between sections.
-    constexpr ControlRegion sections[] = { ControlRegion::envelope, ControlRegion::focus, ControlRegion::output };
     constexpr int gap = 18;
-    constexpr int numSections = (int) std::size (sections);
+    constexpr int numSections = (int) kNumAdvancedSections;
 
     int knobs = 0;
-    for (const auto section : sections)
-        knobs += rowsInRegion (section);
+    for (const auto& section : kAdvancedSections)
+        knobs += rowsInRegion (section.region);
 
     const int knobWidth = (columns.getWidth() - gap * (numSections - 1)) / juce::jmax (1, knobs);
 
     for (int i = 0; i < numSections; ++i)
     {
-        const int rows = rowsInRegion (sections[i]);
+        const auto region = kAdvancedSections[(size_t) i].region;
+        const int rows = rowsInRegion (region);
         const bool last = i == numSections - 1;
         const auto section = last ? columns : columns.removeFromLeft (juce::jmin (rows * knobWidth, columns.getWidth()));
 
         layout.sectionTitles[(size_t) i] = { section.getX(), titleRow.getY(), section.getWidth(), titleRow.getHeight() };
         const juce::Rectangle<int> cellRow { section.getX(), controlRow.getY(), section.getWidth(), controlRow.getHeight() };
-        layout.cells[regionIndex (sections[i])] = equalCells (cellRow, rows, 4, 0);
+        layout.cells[regionIndex (region)] = equalCells (cellRow, rows, 4, 0);
 
         if (! last)
         {

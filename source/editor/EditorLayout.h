@@ -45,8 +45,8 @@ struct EditorLayout
 
     // Only set while the advanced panel has a size.
     bool hasAdvancedPanel = false;
-    std::array<juce::Rectangle<int>, 3> sectionTitles;  // ENVELOPE, FOCUS, OUTPUT
-    std::array<juce::Rectangle<int>, 2> separators;
+    std::array<juce::Rectangle<int>, kNumAdvancedSections> sectionTitles;  // in kAdvancedSections' order
+    std::array<juce::Rectangle<int>, kNumAdvancedSections - 1> separators;
 
     /** The cells of each region (indexed by ControlRegion), left to right: one per row of the
         control table that sits there. The advanced regions have none while the panel is closed. */

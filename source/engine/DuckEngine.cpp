@@ -42,14 +42,20 @@ struct DuckEngine::NoteOnCursor
     /** Block position of the pending note-on, or −1 when there is none left in this block. */
     int position = -1;
 
-    /** Consumes every note-on at or before sample i. */
-    void consumeUpTo (int i) noexcept
+    /** Consumes every note-on at or before sample i; returns the highest velocity among them
+        (1 … 127), since notes on one sample fire one duck. */
+    int consumeUpTo (int i) noexcept
     {
+        int velocity = 0;
+
         while (position >= 0 && position <= i)
         {
+            velocity = std::max (velocity, (int) (*it).data[2]);
             ++it;
             findNoteOn();
         }
+
+        return velocity;
     }
 
 private:
@@ -147,6 +153,7 @@ void DuckEngine::reset() noexcept
     previousLengthBeats = params.cycleBeats();
     lowBandRatio = 0.5f;
     idle = false;
+    lastNoteShare = 1.0f;
     cycleCounter = 0;
     midiIdle.store (false, std::memory_order_relaxed);
     cycleIndex.store (0, std::memory_order_relaxed);
@@ -331,6 +338,8 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
     const int fadeLength = crossfadeLength;
     const float fadeScale = 1.0f / (float) fadeLength;
     bool isIdle = idle;
+    float noteShare = midiMode ? lastNoteShare : 1.0f;
+    const float velocitySpan = clamp01 (params.velocity);
     int64_t counter = cycleCounter;
     double position = f;
 
@@ -363,10 +372,13 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             }
         }
 
-        // Retrigger: several note-ons on one sample retrigger once.
+        // Retrigger: several note-ons on one sample retrigger once. The note's velocity sets
+        // this duck's depth at once, rather than through the Amount smoother, so that one
+        // note's depth never blurs into the next.
         if (notes.position >= 0 && start + i >= notes.position)
         {
-            notes.consumeUpTo (start + i);
+            const int velocity = notes.consumeUpTo (start + i);
+            noteShare = 1.0f - velocitySpan * (1.0f - (float) velocity / 127.0f);
             ++counter;
             startFade();
             position = 0.0;
@@ -385,12 +397,12 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             if (! isIdle)
                 startFade();
             isIdle = true;
-            g = invert ? 1.0f - amount : 1.0f;
+            g = invert ? 1.0f - amount * noteShare : 1.0f;
         }
         else
         {
             isIdle = false;
-            g = 1.0f - reductionAt (position, cycle) * amount;
+            g = 1.0f - reductionAt (position, cycle) * amount * noteShare;
         }
 
         // Crossfade (smoothstep from the gain before the event)
@@ -439,6 +451,8 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
     crossfadeStart = fadeStart;
     crossfadeRemaining = fadeRemaining;
     idle = isIdle;
+    if (midiMode)
+        lastNoteShare = noteShare;
     cycleCounter = counter;
     f = position;
 }

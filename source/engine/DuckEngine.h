@@ -286,6 +286,7 @@ private:
     const juce::MidiBuffer* pendingMidi = nullptr;
     int pendingMidiOffset = 0;
     bool idle = false;
+    float lastNoteShare = 1.0f; // the share of Amount the last note's velocity gave its duck
 
     // Crossfade
     float lastDuckGain = 1.0f;

@@ -39,6 +39,7 @@ struct ParamSnapshot
     float offsetMs    = defaultOf (Param::offset);
     int32_t triggerMode = static_cast<int32_t> (defaultOf (Param::triggerMode)); // 0 = Host Sync, 1 = MIDI
     bool invert       = defaultOf (Param::invert) >= 0.5f;
+    float velocity    = defaultOf (Param::velocity);    // how far MIDI velocity sets each duck's depth
 
     /** One duck cycle in quarter-note beats: the Length stretched by the Feel. */
     float cycleBeats() const noexcept { return lengthBeats * feelFactor; }
@@ -50,7 +51,8 @@ struct ParamSnapshot
             && attack == other.attack
             && hold == other.hold && curve == other.curve && groove == other.groove && mix == other.mix
             && outputDb == other.outputDb && focus == other.focus && focusFreq == other.focusFreq
-            && offsetMs == other.offsetMs && triggerMode == other.triggerMode && invert == other.invert;
+            && offsetMs == other.offsetMs && triggerMode == other.triggerMode && invert == other.invert
+            && velocity == other.velocity;
     }
 };
 

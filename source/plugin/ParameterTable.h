@@ -17,7 +17,7 @@ enum class Param : std::size_t
 {
     amount, length, attack, hold, curve, groove, mix, output, focus, focusFreq, offset,
     triggerMode, invert, bypass, delta, autoGain,
-    feel,
+    feel, velocity,
     count
 };
 
@@ -104,6 +104,7 @@ inline constexpr std::array<ParamRow, kNumParameters> kParameterTable { {
     { Param::autoGain,    "autoGain",    "Auto-Gain",  ParamKind::toggle,   0.0f,   1.0f, 1.0f,   0.0f,   0.0f, "",   ValueText::none,         {},                               ReadBy::outputStage },
     // Dune 1.1
     { Param::feel,        "feel",        "Feel",       ParamKind::choice,   0.0f,   2.0f, 1.0f,   0.0f,   0.0f, "",   ValueText::none,         choicesOf (kFeelChoices),         ReadBy::duckEngine },
+    { Param::velocity,    "velocity",    "Velocity",   ParamKind::number,   0.0f,   1.0f, 0.0f,   0.0f,   0.0f, "%",  ValueText::percent,      {},                               ReadBy::duckEngine },
 } };
 
 /** How many of the rows Dune 1.0 had: the rest came later. */
@@ -175,5 +176,6 @@ namespace ParamIds
     inline constexpr const char* delta       = rowOf (Param::delta).id;
     inline constexpr const char* autoGain    = rowOf (Param::autoGain).id;
     inline constexpr const char* feel        = rowOf (Param::feel).id;
+    inline constexpr const char* velocity    = rowOf (Param::velocity).id;
 } // namespace ParamIds
 } // namespace dune

@@ -137,6 +137,7 @@ ParamSnapshot readParamSnapshot (const ParamPointers& p) noexcept
     s.offsetMs    = load (p, Param::offset);
     s.triggerMode = truncateIndex (load (p, Param::triggerMode));
     s.invert      = load (p, Param::invert) >= 0.5f;
+    s.velocity    = load (p, Param::velocity);
     return s;
 }
 } // namespace dune

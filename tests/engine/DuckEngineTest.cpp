@@ -401,6 +401,57 @@ TEST (DuckEngineMidi, aNoteOnStartsTheDipOnItsExactSample)
     }
 }
 
+// Velocity: a note's depth is Amount × (1 − Velocity × (1 − velocity / 127)), set at once for
+// that note's duck.
+struct VelocityCase
+{
+    int noteVelocity;
+    float velocitySpan;
+};
+
+class VelocityDepth : public ::testing::TestWithParam<VelocityCase> {};
+
+TEST_P (VelocityDepth, theDipReachesAmountScaledByTheNotesVelocity)
+{
+    const auto c = GetParam();
+    MidiHarness h;
+    h.params.amount = 0.8f;
+    h.params.velocity = c.velocitySpan;
+    h.run (4096); // Amount settles, the duck idles
+
+    const auto midi = notesAt ({ 100 }, (juce::uint8) c.noteVelocity);
+    auto gains = h.block (512, &midi);
+    const auto rest = h.run (beat);
+    gains.insert (gains.end(), rest.begin(), rest.end());
+
+    const double expectedDepth = 0.8 * (1.0 - c.velocitySpan * (1.0 - c.noteVelocity / 127.0));
+    EXPECT_NEAR (1.0 - gains[indexOfMinimum (gains, 0, gains.size())], expectedDepth, 2.0e-3)
+        << "velocity " << c.noteVelocity << ", Velocity " << c.velocitySpan;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, VelocityDepth, ::testing::Values (
+    VelocityCase { 127, 1.0f }, VelocityCase { 64, 1.0f }, VelocityCase { 1, 1.0f },
+    VelocityCase { 64, 0.5f }, VelocityCase { 32, 0.25f },
+    VelocityCase { 1, 0.0f }, VelocityCase { 100, 0.0f }));   // at 0 every note ducks by Amount
+
+TEST (DuckEngineMidi, eachNoteDucksByItsOwnVelocityWithoutBlurringIntoTheNext)
+{
+    MidiHarness h;
+    h.params.velocity = 1.0f;
+    h.run (4096);
+
+    // A loud note, then a soft one half a cycle later, then a loud one again.
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 32), beat / 2);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), beat);
+    const auto gains = h.block (2 * beat, &midi);
+
+    EXPECT_NEAR (gains[indexOfMinimum (gains, 0, beat / 2)], 0.0f, 2.0e-3f);
+    EXPECT_NEAR (gains[indexOfMinimum (gains, beat / 2 + 400, beat)], 1.0f - 32.0f / 127.0f, 2.0e-3f);
+    EXPECT_NEAR (gains[indexOfMinimum (gains, beat, 2 * beat)], 0.0f, 2.0e-3f);
+}
+
 TEST (DuckEngineMidi, noteOnsOnOneSampleRetriggerOnceAndVelocityZeroIsIgnored)
 {
     MidiHarness h;

@@ -58,6 +58,7 @@ const ParameterExpectation ourParameters[] = {
     { "autoGain",    "Auto-Gain",  "",   2,   0.0f,   1.0f,   0.0f, "Off",       1.0f,   "On" },
     // Dune 1.1
     { "feel",        "Feel",       "",   3,   0.0f,   2.0f,   0.0f, "Straight",  2.0f,   "Dotted" },
+    { "velocity",    "Velocity",   "%",  0,   0.0f,   1.0f,   0.0f, "0 %",       0.5f,   "50 %" },
 };
 
 constexpr int numOurParameters = static_cast<int> (std::size (ourParameters));

@@ -24,7 +24,7 @@ const OurParameter ourParameters[] = {
     { "groove", false }, { "mix", false }, { "output", false }, { "focus", false }, { "focusFreq", false },
     { "offset", false }, { "triggerMode", false }, { "invert", true }, { "bypass", true }, { "delta", true },
     { "autoGain", true },
-    { "feel", false } // Dune 1.1
+    { "feel", false }, { "velocity", false } // Dune 1.1
 };
 
 /** The scale points the bundle's Turtle gives a parameter, value to label, read with lilv

@@ -50,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P (Table, ParameterTable, ::testing::Values (
     ParameterCase { "bypass", "Bypass", 0.0f, 0.0f, "Off" },
     ParameterCase { "delta", "Delta", 0.0f, 1.0f, "On" },
     ParameterCase { "autoGain", "Auto-Gain", 0.0f, 0.0f, "Off" },
-    ParameterCase { "feel", "Feel", 0.0f, 1.0f, "Triplet" }),
+    ParameterCase { "feel", "Feel", 0.0f, 1.0f, "Triplet" },
+    ParameterCase { "velocity", "Velocity", 0.0f, 0.75f, "75 %" }),
     [] (const auto& info) { return std::string (info.param.id); });
 
 TEST (Parameters, hostOrderRangesAndSkew)
