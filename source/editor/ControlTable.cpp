@@ -23,7 +23,11 @@ namespace Tip
     constexpr const char* focusFreq = "The Focus split point: below this ducks, above it stays.";
     constexpr const char* offset = "Slides the dip earlier or later in time (milliseconds).";
     constexpr const char* output = "Final level trim after the duck.";
-    constexpr const char* velocity = "How far each MIDI note's velocity sets its duck's depth. 0% = every note ducks by Amount.";
+    constexpr const char* threshold = "Audio trigger: how loud a hit in the key must rise to fire a duck.";
+    constexpr const char* holdOff = "Audio trigger: the shortest time between two ducks, so one hit fires once.";
+    constexpr const char* triggerKey =
+        "Audio trigger: what it listens to. Auto takes the sidechain when the host feeds it, otherwise the input.";
+    constexpr const char* velocity = "How far each note's or hit's velocity sets its duck's depth. 0% = every one ducks by Amount.";
     constexpr const char* invert =
         "Invert: a sound mode, not a monitor - flip the duck into a rhythmic swell / gate. Open exactly ON the beat, "
         "ducked off-beat; Curve shapes the swell, Hold sets how long it stays open.";
@@ -66,8 +70,14 @@ const std::vector<ControlRow>& controlTable() noexcept
           { H::advanced, "Focus Freq", "sets the low/high split from 40 to 600 Hz; use with Focus." }, A::smallKnob,   R::focus },
         { ParamIds::offset,    "OFFSET",     Tip::offset,
           { H::advanced, "Offset", "shifts timing by -50 to +50 ms; MIDI cannot anticipate a note." }, A::bipolarKnob, R::envelope },
+        { ParamIds::threshold, "THRESHOLD",  Tip::threshold,
+          { H::advanced, "Threshold", "with the Audio trigger, how loud a hit must rise to fire a duck, -60 to 0 dB." }, A::smallKnob, R::trigger },
+        { ParamIds::holdOff,   "HOLD-OFF",   Tip::holdOff,
+          { H::advanced, "Hold-off", "the shortest time between two audio ducks, 10 to 500 ms." },      A::smallKnob,    R::trigger },
+        { ParamIds::triggerKey, "KEY",       Tip::triggerKey,
+          { H::advanced, "Key", "what the Audio trigger listens to: Auto, the input, or the sidechain." }, A::smallKnob, R::trigger },
         { ParamIds::velocity,  "VELOCITY",   Tip::velocity,
-          { H::advanced, "Velocity", "softer notes duck less: at 100% a note's depth follows its velocity." }, A::smallKnob, R::trigger },
+          { H::advanced, "Velocity", "softer notes and hits duck less: at 100% the depth follows each one's velocity." }, A::smallKnob, R::trigger },
         { ParamIds::output,    "OUTPUT",     Tip::output,
           { H::advanced, "Output", "final level trim, +/-12 dB." },                                  A::bipolarKnob,  R::output },
         { ParamIds::invert,    "INVERT",     Tip::invert,

@@ -374,17 +374,13 @@ void DuneEditor::setVisualiserValue (int target, float value)
 
 void DuneEditor::buildFooter()
 {
-    triggerBox.addItem ("Host Sync", 1);
-    triggerBox.addItem ("MIDI", 2);
     styleComboBox (triggerBox, Palette::textSecondary, accent, juce::Justification::centred);
     triggerBox.setLookAndFeel (&footerComboLook);
     triggerBox.setTooltip (ControlTexts::triggerTip);
     triggerBox.setTitle ("Trigger source");
     scaledContent.addAndMakeVisible (triggerBox);
 
-    if (processor.parameterTree.getParameter (ParamIds::triggerMode) != nullptr)
-        triggerAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-            processor.parameterTree, ParamIds::triggerMode, triggerBox);
+    triggerChoice = std::make_unique<TriggerChoice> (triggerBox, processor.parameterTree);
 
     advancedButton.setClickingTogglesState (true);
     styleHeaderButton (advancedButton);

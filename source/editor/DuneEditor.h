@@ -7,6 +7,7 @@
 #include "InfoBubble.h"
 #include "PresetBox.h"
 #include "RefreshLogic.h"
+#include "TriggerChoice.h"
 #include "UserPresetMenu.h"
 
 #include "plugin/DuneProcessor.h"
@@ -171,7 +172,7 @@ private:
     std::array<juce::Label, kNumAdvancedSections> sectionTitles;   // in kAdvancedSections' order
     std::array<juce::Label, kNumAdvancedSections - 1> separators;
     std::unique_ptr<HelpOverlay> helpOverlay;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> triggerAttachment;
+    std::unique_ptr<TriggerChoice> triggerChoice;
 
     /** A control-table row made real: its widget, its parameter and the attachment between. */
     struct Control

@@ -89,12 +89,22 @@ ReadoutValue outputReadout (float heldDb, bool present)
              juce::jlimit (0.0f, 1.0f, (heldDb + 60.0f) / 66.0f) };
 }
 
-Status chooseStatus (int signalFixedTicksLeft, int bufferSafeTicksLeft, bool midiMode, bool transportPlaying) noexcept
+Status chooseStatus (int signalFixedTicksLeft, int bufferSafeTicksLeft, bool midiMode, bool transportPlaying,
+                     const EngineSnapshot& engine) noexcept
 {
+    using KeySource = DuckEngine::KeySource;
+    const auto key = (KeySource) engine.keySource;
+
     if (signalFixedTicksLeft > 0)
         return { "SIGNAL FIXED", Palette::alert };
     if (bufferSafeTicksLeft > 0)
         return { "BUFFER SAFE", Palette::caution };
+    if (engine.keySilent)
+        return { "SIDECHAIN SILENT", Palette::caution };
+    if (key == KeySource::sidechain)
+        return { "AUDIO SIDECHAIN", Palette::midi };
+    if (key == KeySource::input)
+        return { "AUDIO INPUT", Palette::midi };
     if (midiMode)
         return { "MIDI TRIG", Palette::midi };
     if (transportPlaying)
@@ -214,7 +224,7 @@ Shown decide (const TickMemory& previous, const Published& now)
     shown.output = outputReadout (memory.outHeldDb, now.present);
 
     shown.status = chooseStatus (memory.signalFixedTicks, memory.bufferSafeTicks,
-                                 p.triggerMode == TriggerMode::midi, now.engine.transportPlaying);
+                                 p.triggerMode == TriggerMode::midi, now.engine.transportPlaying, now.engine);
     shown.selectedPreset = now.currentProgram;
     return shown;
 }

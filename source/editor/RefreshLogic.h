@@ -64,8 +64,10 @@ struct Status
     juce::Colour colour;
 };
 
-/** The status chip's text and colour: audio events first, then the trigger source. */
-Status chooseStatus (int signalFixedTicksLeft, int bufferSafeTicksLeft, bool midiMode, bool transportPlaying) noexcept;
+/** The status chip's text and colour: audio events first, then the trigger source (with the
+    audio trigger, the key it listens to, or that the chosen sidechain is silent). */
+Status chooseStatus (int signalFixedTicksLeft, int bufferSafeTicksLeft, bool midiMode, bool transportPlaying,
+                     const EngineSnapshot& engine = {}) noexcept;
 
 /** One plain-value read of everything the processor publishes, taken at the start of a tick.
     Parameters come through the engine's own typed pointers and reading rules (Length

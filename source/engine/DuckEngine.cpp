@@ -25,10 +25,11 @@ namespace
     }
 } // namespace
 
-/** Walks the note-ons of one sub-block inside the host's MIDI buffer. */
-struct DuckEngine::NoteOnCursor
+/** Walks what fires the duck in one sub-block: the note-ons inside the host's MIDI buffer, or
+    the audio trigger's events of the chunk being computed. */
+struct DuckEngine::TriggerCursor
 {
-    NoteOnCursor (const juce::MidiBuffer* buffer, int subBlockStart, int subBlockLength) noexcept
+    TriggerCursor (const juce::MidiBuffer* buffer, int subBlockStart, int subBlockLength) noexcept
         : start (subBlockStart), length (subBlockLength)
     {
         if (buffer != nullptr)
@@ -39,23 +40,51 @@ struct DuckEngine::NoteOnCursor
         }
     }
 
-    /** Block position of the pending note-on, or −1 when there is none left in this block. */
+    /** Replaces the MIDI by the audio trigger's events of one chunk (block positions, in order). */
+    void useKeyEvents (const KeyEvent* first, int count) noexcept
+    {
+        events = first;
+        eventsLeft = count;
+        it = end;
+        position = eventsLeft > 0 ? events->position : -1;
+    }
+
+    /** Block position of the pending trigger, or −1 when there is none left. */
     int position = -1;
 
-    /** Consumes every note-on at or before sample i; returns the highest velocity among them
-        (1 … 127), since notes on one sample fire one duck. */
-    int consumeUpTo (int i) noexcept
+    /** What happened at or before a sample: whether a duck fires, and the velocity (0 … 1) it
+        gets, the highest among what was consumed, since notes on one sample fire one duck. A
+        velocity update of the last audio hit changes the velocity without firing. */
+    struct Consumed
     {
-        int velocity = 0;
+        bool fires = false;
+        float velocity = 0.0f;
+    };
+
+    Consumed consumeUpTo (int i) noexcept
+    {
+        Consumed consumed;
 
         while (position >= 0 && position <= i)
         {
-            velocity = std::max (velocity, (int) (*it).data[2]);
-            ++it;
-            findNoteOn();
+            if (events != nullptr)
+            {
+                consumed.fires = consumed.fires || events->isHit;
+                consumed.velocity = std::max (consumed.velocity, events->velocity);
+                ++events;
+                --eventsLeft;
+                position = eventsLeft > 0 ? events->position : -1;
+            }
+            else
+            {
+                consumed.fires = true;
+                consumed.velocity = std::max (consumed.velocity, (float) (*it).data[2] / 127.0f);
+                ++it;
+                findNoteOn();
+            }
         }
 
-        return velocity;
+        return consumed;
     }
 
 private:
@@ -81,6 +110,8 @@ private:
 
     juce::MidiBufferIterator it {}, end {};
     int start = 0, length = 0;
+    const KeyEvent* events = nullptr;
+    int eventsLeft = 0;
 };
 
 float DuckEngine::trimGainFor (float outputDb) noexcept
@@ -134,6 +165,9 @@ void DuckEngine::prepare (double newSampleRate, int maximumBlockSize, int numCha
     duckGainBuffer.assign ((size_t) maximumBlock, 1.0f);
     trimGainBuffer.assign ((size_t) maximumBlock, 1.0f);
 
+    hitDetector.prepare (sampleRate);
+    keyEvents.assign ((size_t) maximumBlock, KeyEvent {});
+
     for (auto* scratch : { &reductionScratch, &gainScratch, &mixScratch, &mixedGainScratch, &trimScratch, &depthScratch, &levelScratch,
                            &upperGainScratch, &shelfDecayScratch, &shelfSlopeScratch, &shelfLowStepScratch, &bandGainScratch, &lowGainScratch })
         scratch->assign ((size_t) maximumBlock, 1.0f);
@@ -154,6 +188,9 @@ void DuckEngine::reset() noexcept
     lowBandRatio = 0.5f;
     idle = false;
     lastNoteShare = 1.0f;
+    hitDetector.reset();
+    keyLevel.store (0.0f, std::memory_order_relaxed);
+    keySilent.store (false, std::memory_order_relaxed);
     cycleCounter = 0;
     midiIdle.store (false, std::memory_order_relaxed);
     cycleIndex.store (0, std::memory_order_relaxed);
@@ -188,7 +225,8 @@ void DuckEngine::startCrossfade() noexcept
 EngineSnapshot DuckEngine::getEngineSnapshot() const noexcept
 {
     return { cyclePhase.load (std::memory_order_relaxed), cycleIndex.load (std::memory_order_relaxed),
-             transportPlaying.load (std::memory_order_relaxed) };
+             transportPlaying.load (std::memory_order_relaxed), keySource.load (std::memory_order_relaxed),
+             keySilent.load (std::memory_order_relaxed) };
 }
 
 void DuckEngine::updateFocus (int numSamples) noexcept
@@ -323,7 +361,7 @@ float DuckEngine::computeSteadyRun (int first, int n, double p0, const CycleTimi
 }
 
 template <bool withFocusValues, bool steadyParameters, int appliedChannels>
-void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& f) noexcept
+void DuckEngine::computeGains (int start, int length, TriggerCursor& triggers, const CycleTiming& timing, double& f) noexcept
 {
     // Copies, so the compiler can keep them in registers across the stores below.
     const CycleTiming cycle = timing;
@@ -372,16 +410,20 @@ void DuckEngine::computeGains (int start, int length, NoteOnCursor& notes, const
             }
         }
 
-        // Retrigger: several note-ons on one sample retrigger once. The note's velocity sets
+        // Retrigger: several triggers on one sample retrigger once. The trigger's velocity sets
         // this duck's depth at once, rather than through the Amount smoother, so that one
-        // note's depth never blurs into the next.
-        if (notes.position >= 0 && start + i >= notes.position)
+        // duck's depth never blurs into the next.
+        if (triggers.position >= 0 && start + i >= triggers.position)
         {
-            const int velocity = notes.consumeUpTo (start + i);
-            noteShare = 1.0f - velocitySpan * (1.0f - (float) velocity / 127.0f);
-            ++counter;
-            startFade();
-            position = 0.0;
+            const auto consumed = triggers.consumeUpTo (start + i);
+            noteShare = 1.0f - velocitySpan * (1.0f - consumed.velocity);
+
+            if (consumed.fires)
+            {
+                ++counter;
+                startFade();
+                position = 0.0;
+            }
         }
 
         // Smoothed parameters (read once per chunk when none of them is moving)
@@ -539,7 +581,7 @@ DuckEngine::CyclePlan DuckEngine::planCycle (int numSamples) noexcept
 
     // Starting phase: from the host position, or where the last block ended
     const double cyclePosition = (std::isfinite (transport.ppqPosition) ? transport.ppqPosition : 0.0) / settings.cycleBeats;
-    const bool midiMode = params.triggerMode == TriggerMode::midi;
+    const bool midiMode = params.firesOnTriggers();
     plan.playing = transport.playing;
     plan.syncedToHost = ! midiMode && plan.playing;
 
@@ -620,7 +662,8 @@ double DuckEngine::runChunks (juce::AudioBuffer<float>& block, const CyclePlan& 
     const int numChannels = block.getNumChannels();
 
     // MIDI note-ons of this sub-block (Host Sync ignores MIDI entirely)
-    NoteOnCursor notes (plan.timing.midiMode ? midiBuffer : nullptr, midiOffset, numSamples);
+    TriggerCursor notes (plan.timing.midiMode && ! params.audioTrigger ? midiBuffer : nullptr, midiOffset, numSamples);
+    const auto* const sidechain = chooseKey();
 
     // Per chunk of at most the prepared block: first the gains of every sample (the timing
     // state is inherently sequential), then the channels, which for the whole band is a
@@ -638,6 +681,10 @@ double DuckEngine::runChunks (juce::AudioBuffer<float>& block, const CyclePlan& 
 
         // The output stage and the meters read the gains of the block's first samples.
         const bool firstChunk = start == 0;
+
+        if (params.audioTrigger)
+            notes.useKeyEvents (keyEvents.data(), scanKey (block, start, length, sidechain));
+
         mixedGains = firstChunk ? duckGainBuffer.data() : mixedGainScratch.data();
         trims = firstChunk ? trimGainBuffer.data() : trimScratch.data();
 
@@ -685,6 +732,48 @@ double DuckEngine::runChunks (juce::AudioBuffer<float>& block, const CyclePlan& 
     return f;
 }
 
+const float* const* DuckEngine::chooseKey() noexcept
+{
+    const auto* const sidechain = pendingSidechain;
+    const int sidechainChannels = pendingSidechainChannels;
+    sidechainOffset = pendingSidechainOffset;
+    pendingSidechain = nullptr;
+    pendingSidechainChannels = pendingSidechainOffset = 0;
+
+    auto source = KeySource::none;
+
+    if (params.audioTrigger)
+    {
+        const bool fed = sidechain != nullptr;
+
+        if (params.triggerKey == TriggerKey::sidechain)
+            source = fed ? KeySource::sidechain : KeySource::missingSidechain;
+        else if (params.triggerKey == TriggerKey::input)
+            source = KeySource::input;
+        else
+            source = fed ? KeySource::sidechain : KeySource::input;
+    }
+
+    keySource.store ((int32_t) source, std::memory_order_relaxed);
+    keyChannels = source == KeySource::sidechain ? sidechainChannels : 0;
+    return source == KeySource::sidechain ? sidechain : nullptr;
+}
+
+int DuckEngine::scanKey (const juce::AudioBuffer<float>& block, int start, int length, const float* const* sidechain) noexcept
+{
+    const float thresholdDb = params.thresholdDb, holdOffMs = params.holdOffMs;
+
+    if (sidechain != nullptr)
+        return hitDetector.scan (sidechain, keyChannels, sidechainOffset + start, length, thresholdDb, holdOffMs,
+                                 keyEvents.data(), start);
+
+    if (getKeySource() == KeySource::input)
+        return hitDetector.scan (block.getArrayOfReadPointers(), block.getNumChannels(), start, length, thresholdDb,
+                                 holdOffMs, keyEvents.data(), start);
+
+    return 0; // the chosen sidechain is not fed: nothing fires
+}
+
 void DuckEngine::updateLowBandRatio (int numSamples) noexcept
 {
     if (focusActive && splitEnergy.input > 1.0e-12 && std::isfinite (splitEnergy.input) && std::isfinite (splitEnergy.low))
@@ -699,7 +788,11 @@ void DuckEngine::publish (double endPhase, bool playing) noexcept
     phase = endPhase;
     cyclePhase.store ((float) endPhase, std::memory_order_relaxed);
     transportPlaying.store (playing, std::memory_order_relaxed);
-    midiIdle.store (params.triggerMode == TriggerMode::midi && idle, std::memory_order_relaxed);
+    midiIdle.store (params.firesOnTriggers() && idle, std::memory_order_relaxed);
+    keyLevel.store (params.audioTrigger ? hitDetector.level() : 0.0f, std::memory_order_relaxed);
+    const auto source = getKeySource();
+    keySilent.store (source == KeySource::missingSidechain || (source == KeySource::sidechain && hitDetector.hasBeenSilentFor (1.0)),
+                     std::memory_order_relaxed);
     cycleIndex.store (cycleCounter < 0 ? 0 : (int32_t) (cycleCounter & 0x3fffffff), std::memory_order_relaxed);
 }
 } // namespace dune

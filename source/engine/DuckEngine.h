@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DuckShape.h"
+#include "HitDetector.h"
 #include "ParamSnapshot.h"
 #include "WideVectors.h"
 
@@ -28,6 +29,8 @@ struct EngineSnapshot
     float cyclePhase = 0.0f;
     int32_t cycleIndex = 0;
     bool transportPlaying = false;
+    int32_t keySource = 0;      // DuckEngine::KeySource
+    bool keySilent = false;     // the sidechain is the chosen key and has been silent for a second
 };
 
 /** Turns the host's beat grid (or MIDI note-ons) into a per-sample duck gain and applies it,
@@ -77,6 +80,28 @@ public:
         pendingMidiOffset = subBlockStart;
     }
 
+    /** The sidechain's channels for the next process() call, from `subBlockStart` on; none (a
+        null pointer or no channels) when the host does not feed it. Consumed by that call. */
+    void setSidechainInput (const float* const* channels, int numChannels, int subBlockStart) noexcept
+    {
+        pendingSidechain = numChannels > 0 ? channels : nullptr;
+        pendingSidechainChannels = pendingSidechain != nullptr ? std::min (numChannels, 2) : 0;
+        pendingSidechainOffset = subBlockStart;
+    }
+
+    /** What the audio trigger listened to in the last block. */
+    enum class KeySource : int32_t
+    {
+        none,             // the audio trigger is off
+        input,
+        sidechain,
+        missingSidechain  // Sidechain chosen, but the host does not feed it
+    };
+
+    KeySource getKeySource() const noexcept { return (KeySource) keySource.load (std::memory_order_relaxed); }
+    /** The key's level (linear peak) at the end of the last block. */
+    float getKeyLevel() const noexcept { return keyLevel.load (std::memory_order_relaxed); }
+
     /** Processes every channel and sample of the block in place. */
     void process (juce::AudioBuffer<float>& block) noexcept;
 
@@ -84,6 +109,7 @@ public:
 
     // Values the output stage reads on the audio thread after process().
     bool isFocusActive() const noexcept            { return focusActive; }
+    /** Whether a one-shot trigger (MIDI or audio) has finished its duck and waits. */
     bool isMidiIdle() const noexcept               { return midiIdle.load(); }
     float getMakeupEstimate() const noexcept       { return makeupEstimate; }
     float getMinimumGainEstimate() const noexcept  { return minimumGainEstimate; }
@@ -106,7 +132,7 @@ public:
     void setWideVectors (bool on) noexcept { vectors.allow (on); }
 
 private:
-    struct NoteOnCursor;
+    struct TriggerCursor;
 
     /** What every sample of a block needs to know about the cycle. */
     struct CycleTiming
@@ -114,7 +140,8 @@ private:
         double increment = 0.0;   // cycles per sample
         double normalShift = 0.0; // Offset and a quarter of Groove, in cycles
         double invertStart = 0.0; // holdEnd plus the invert shift, in cycles
-        bool invert = false, midiMode = false;
+        bool invert = false;
+        bool midiMode = false; // one duck per trigger (a MIDI note-on or an audio hit), then idle
     };
 
     /** The block's cycle as planned from the parameters and the transport, before any sample. */
@@ -191,7 +218,12 @@ private:
         applies each sample's level to the whole band of the chunk's channels in wholeBand, so that
         no second pass is needed. */
     template <bool withFocusValues, bool steadyParameters, int appliedChannels = 0>
-    void computeGains (int start, int length, NoteOnCursor& notes, const CycleTiming& timing, double& phase) noexcept;
+    void computeGains (int start, int length, TriggerCursor& triggers, const CycleTiming& timing, double& phase) noexcept;
+    /** Takes the pending sidechain and decides which key this block listens to; returns the
+        sidechain's channels when it is the key. */
+    const float* const* chooseKey() noexcept;
+    /** The audio trigger's events in a chunk of the block, from the key chosen for this block. */
+    int scanKey (const juce::AudioBuffer<float>& block, int start, int length, const float* const* sidechain) noexcept;
     /** The fast part of pass 1: n samples from index first in Host Sync with steady parameters and
         no crossfade, starting at cycle position p0, none of them reaching the cycle's end. Every
         sample is independent of the others here, so the loop vectorises. Returns the last duck gain. */
@@ -285,6 +317,16 @@ private:
     // MIDI
     const juce::MidiBuffer* pendingMidi = nullptr;
     int pendingMidiOffset = 0;
+
+    // Audio trigger
+    HitDetector hitDetector;
+    std::vector<KeyEvent> keyEvents;
+    const float* const* pendingSidechain = nullptr;
+    int pendingSidechainChannels = 0, pendingSidechainOffset = 0;
+    int sidechainOffset = 0, keyChannels = 0;
+    std::atomic<int32_t> keySource { 0 };
+    std::atomic<bool> keySilent { false };
+    std::atomic<float> keyLevel { 0.0f };
     bool idle = false;
     float lastNoteShare = 1.0f; // the share of Amount the last note's velocity gave its duck
 

@@ -40,6 +40,14 @@ struct ParamSnapshot
     int32_t triggerMode = static_cast<int32_t> (defaultOf (Param::triggerMode)); // 0 = Host Sync, 1 = MIDI
     bool invert       = defaultOf (Param::invert) >= 0.5f;
     float velocity    = defaultOf (Param::velocity);    // how far MIDI velocity sets each duck's depth
+    bool audioTrigger = defaultOf (Param::audioTrigger) >= 0.5f; // hits in the key fire the duck
+    int32_t triggerKey = static_cast<int32_t> (defaultOf (Param::triggerKey)); // see TriggerKey
+    float thresholdDb = defaultOf (Param::threshold);
+    float holdOffMs   = defaultOf (Param::holdOff);
+
+    /** Whether each duck is fired by a trigger (a MIDI note-on, or an audio hit, which takes
+        over from both Host Sync and MIDI while on) rather than by the host's grid. */
+    bool firesOnTriggers() const noexcept { return audioTrigger || triggerMode == 1; }
 
     /** One duck cycle in quarter-note beats: the Length stretched by the Feel. */
     float cycleBeats() const noexcept { return lengthBeats * feelFactor; }
@@ -52,7 +60,8 @@ struct ParamSnapshot
             && hold == other.hold && curve == other.curve && groove == other.groove && mix == other.mix
             && outputDb == other.outputDb && focus == other.focus && focusFreq == other.focusFreq
             && offsetMs == other.offsetMs && triggerMode == other.triggerMode && invert == other.invert
-            && velocity == other.velocity;
+            && velocity == other.velocity && audioTrigger == other.audioTrigger && triggerKey == other.triggerKey
+            && thresholdDb == other.thresholdDb && holdOffMs == other.holdOffMs;
     }
 };
 
@@ -60,5 +69,13 @@ enum TriggerMode : int32_t
 {
     hostSync = 0,
     midi     = 1
+};
+
+/** Which signal the audio trigger listens to (the "triggerKey" choice's index). */
+struct TriggerKey
+{
+    static constexpr int32_t automatic = 0;   // the sidechain when the host feeds it, otherwise the input
+    static constexpr int32_t input     = 1;
+    static constexpr int32_t sidechain = 2;
 };
 } // namespace dune

@@ -6,6 +6,7 @@
 #include "engine/FiniteValues.h"
 #include "engine/NoDenormals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dune
@@ -37,10 +38,27 @@ namespace
     }
 } // namespace
 
+/** The main stereo bus, and an optional "Sidechain" input (off until the host enables it)
+    where a host can route one to the plug-in: in the VST3. Not in the Standalone, whose
+    player only tries layouts made of the main buses (with a second bus, a device without
+    inputs would leave Dune silent), and not in the LV2, whose wrapper would number the
+    sidechain's ports before those of Dune 1.0. */
+DuneProcessor::BusesProperties DuneProcessor::busesForThisWrapper()
+{
+    auto buses = juce::AudioProcessor::BusesProperties()
+                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    const auto wrapper = juce::PluginHostType::getPluginLoadedAs();
+
+    if (wrapper == juce::AudioProcessor::wrapperType_VST3 || wrapper == juce::AudioProcessor::wrapperType_Undefined)
+        buses = buses.withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+
+    return buses;
+}
+
 DuneProcessor::DuneProcessor()
-    : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+    : juce::AudioProcessor (busesForThisWrapper()),
       parameterTree (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
     paramPointers = ParamPointers::fromTree (parameterTree);
@@ -82,7 +100,19 @@ bool DuneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
         return false;
 
-    return layouts.getMainInputChannelSet() == output;
+    if (layouts.getMainInputChannelSet() != output)
+        return false;
+
+    // The sidechain, where there is one: off, mono or stereo.
+    for (int bus = 1; bus < layouts.inputBuses.size(); ++bus)
+    {
+        const auto sidechain = layouts.getChannelSet (true, bus);
+
+        if (! sidechain.isDisabled() && sidechain != juce::AudioChannelSet::mono() && sidechain != juce::AudioChannelSet::stereo())
+            return false;
+    }
+
+    return true;
 }
 
 juce::AudioProcessorParameter* DuneProcessor::getBypassParameter() const
@@ -114,11 +144,25 @@ void DuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     const auto hostPosition = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
     const auto& position = hostPosition.hasValue() ? *hostPosition : noHostPosition;
 
+    // Only the main bus is processed and written; the sidechain, when the host feeds it, is
+    // only listened to.
+    const int mainChannels = std::min (getMainBusNumOutputChannels(), buffer.getNumChannels());
+    const int sidechainChannels = getBusCount (true) > 1 && getBus (true, 1)->isEnabled()
+                                      ? std::clamp (buffer.getNumChannels() - getMainBusNumInputChannels(), 0,
+                                                    getChannelCountOfBus (true, 1))
+                                      : 0;
+    const auto* const* sidechain = buffer.getArrayOfReadPointers() + getMainBusNumInputChannels();
+    juce::AudioBuffer<float> main (buffer.getArrayOfWritePointers(), mainChannels, numSamples);
+
+    if (mainChannels <= 0)
+        return;
+
     const int limit = std::max (1, preparedMaxBlock);
 
     if (numSamples <= limit)
     {
-        processSubBlock (buffer, position, midiMessages, 0);
+        engine.setSidechainInput (sidechain, sidechainChannels, 0);
+        processSubBlock (main, position, midiMessages, 0);
         return;
     }
 
@@ -130,7 +174,7 @@ void DuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (int start = 0; start < numSamples; start += limit)
     {
         const int length = std::min (limit, numSamples - start);
-        juce::AudioBuffer<float> subBlock (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start, length);
+        juce::AudioBuffer<float> subBlock (main.getArrayOfWritePointers(), mainChannels, start, length);
 
         auto subPosition = position;
         if (start > 0)
@@ -141,6 +185,7 @@ void DuneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
                 subPosition.setTimeInSamples (*samples + start);
         }
 
+        engine.setSidechainInput (sidechain, sidechainChannels, start);
         processSubBlock (subBlock, subPosition, midiMessages, start);
     }
 }
@@ -175,7 +220,7 @@ void DuneProcessor::processSubBlock (juce::AudioBuffer<float>& block, const juce
     switches.bypass = readSwitch (paramPointers[Param::bypass]);
     switches.delta = readSwitch (paramPointers[Param::delta]);
     switches.autoGain = readSwitch (paramPointers[Param::autoGain]);
-    switches.duckActive = ! (snapshot.triggerMode == TriggerMode::midi && engine.isMidiIdle() && ! snapshot.invert);
+    switches.duckActive = ! (snapshot.firesOnTriggers() && engine.isMidiIdle() && ! snapshot.invert);
 
     EngineOutputs engineOutputs;
     engineOutputs.duckGains = engine.getDuckGains().data();

@@ -142,6 +142,8 @@ public:
     void setMillisecondClock (MillisecondClock clock);
 
 private:
+    static BusesProperties busesForThisWrapper();
+
     std::vector<FactoryPreset> factoryPresets;
     PresetSelection presetSelection;
     std::atomic<float> uiScale { kDefaultUiScale };

@@ -17,7 +17,7 @@ enum class Param : std::size_t
 {
     amount, length, attack, hold, curve, groove, mix, output, focus, focusFreq, offset,
     triggerMode, invert, bypass, delta, autoGain,
-    feel, velocity,
+    feel, velocity, audioTrigger, triggerKey, threshold, holdOff,
     count
 };
 
@@ -62,6 +62,7 @@ constexpr ChoiceList choicesOf (const std::array<const char*, n>& names) noexcep
 
 inline constexpr std::array<const char*, 5> kLengthChoices { "1/32", "1/16", "1/8", "1/4", "1/2" };
 inline constexpr std::array<const char*, 2> kTriggerModeChoices { "Host Sync", "MIDI" };
+inline constexpr std::array<const char*, 3> kTriggerKeyChoices { "Auto", "Input", "Sidechain" };
 inline constexpr std::array<const char*, 3> kFeelChoices { "Straight", "Triplet", "Dotted" };
 /** What follows a Length's name in each Feel, as in "1/8T" and "1/4.". */
 inline constexpr std::array<const char*, 3> kFeelLengthMarks { "", "T", "." };
@@ -105,6 +106,13 @@ inline constexpr std::array<ParamRow, kNumParameters> kParameterTable { {
     // Dune 1.1
     { Param::feel,        "feel",        "Feel",       ParamKind::choice,   0.0f,   2.0f, 1.0f,   0.0f,   0.0f, "",   ValueText::none,         choicesOf (kFeelChoices),         ReadBy::duckEngine },
     { Param::velocity,    "velocity",    "Velocity",   ParamKind::number,   0.0f,   1.0f, 0.0f,   0.0f,   0.0f, "%",  ValueText::percent,      {},                               ReadBy::duckEngine },
+    { Param::audioTrigger, "audioTrigger", "Audio Trigger", ParamKind::toggle, 0.0f, 1.0f, 1.0f,   0.0f,   0.0f, "",   ValueText::none,         {},                               ReadBy::duckEngine },
+    { Param::triggerKey,  "triggerKey",  "Key",        ParamKind::choice,   0.0f,   2.0f, 1.0f,   0.0f,   0.0f, "",   ValueText::none,         choicesOf (kTriggerKeyChoices),   ReadBy::duckEngine },
+    // -24 dB: above a quiet track's hiss and room, below any drum hit worth following.
+    { Param::threshold,   "threshold",   "Threshold",  ParamKind::number, -60.0f,   0.0f, 0.1f,   0.0f, -24.0f, "dB", ValueText::decibels,     {},                               ReadBy::duckEngine },
+    // 50 ms: shorter than a 1/16 at 150 bpm, longer than a flam or a kick's own ring; 80 ms at the
+    // middle of the knob gives the short times the finer control.
+    { Param::holdOff,     "holdOff",     "Hold-off",   ParamKind::number,  10.0f, 500.0f, 1.0f,  80.0f,  50.0f, "ms", ValueText::milliseconds, {},                               ReadBy::duckEngine },
 } };
 
 /** How many of the rows Dune 1.0 had: the rest came later. */
@@ -177,5 +185,9 @@ namespace ParamIds
     inline constexpr const char* autoGain    = rowOf (Param::autoGain).id;
     inline constexpr const char* feel        = rowOf (Param::feel).id;
     inline constexpr const char* velocity    = rowOf (Param::velocity).id;
+    inline constexpr const char* audioTrigger = rowOf (Param::audioTrigger).id;
+    inline constexpr const char* triggerKey  = rowOf (Param::triggerKey).id;
+    inline constexpr const char* threshold   = rowOf (Param::threshold).id;
+    inline constexpr const char* holdOff     = rowOf (Param::holdOff).id;
 } // namespace ParamIds
 } // namespace dune

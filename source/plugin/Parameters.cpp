@@ -138,6 +138,10 @@ ParamSnapshot readParamSnapshot (const ParamPointers& p) noexcept
     s.triggerMode = truncateIndex (load (p, Param::triggerMode));
     s.invert      = load (p, Param::invert) >= 0.5f;
     s.velocity    = load (p, Param::velocity);
+    s.audioTrigger = load (p, Param::audioTrigger) >= 0.5f;
+    s.triggerKey  = truncateIndex (load (p, Param::triggerKey));
+    s.thresholdDb = load (p, Param::threshold);
+    s.holdOffMs   = load (p, Param::holdOff);
     return s;
 }
 } // namespace dune

@@ -73,20 +73,23 @@ const Row rows[] = {
     { "advancedButton", CHILD (advancedButton), AT (advancedButton), { 3, 694, 90, 18 }, { 3, 830, 90, 18 } },
     { "triggerBox", CHILD (triggerBox), AT (triggerBox), { 104, 694, 120, 18 }, { 104, 830, 120, 18 } },
     { "statusChip", CHILD (statusChip), AT (statusChip), { 743, 693, 154, 20 }, { 743, 829, 154, 20 } },
-    { "envelopeTitle", CHILD (envelopeTitle), AT (sectionTitles[0]), {}, { 20, 696, 345, 13 } },
-    { "focusTitle", CHILD (focusTitle), AT (sectionTitles[1]), {}, { 383, 696, 230, 13 } },
-    { "triggerTitle", CHILD (triggerTitle), AT (sectionTitles[2]), {}, { 631, 696, 115, 13 } },
-    { "outputTitle", CHILD (outputTitle), AT (sectionTitles[3]), {}, { 764, 696, 116, 13 } },
-    { "separator 1", CHILD (separator1), AT (separators[0]), {}, { 374, 715, 1, 94 } },
-    { "separator 2", CHILD (separator2), AT (separators[1]), {}, { 622, 715, 1, 94 } },
-    { "separator 3", CHILD (separator3), AT (separators[2]), {}, { 755, 715, 1, 94 } },
-    { "attackKnob", CONTROL ("attack"), {}, { 24, 712, 107, 100 } },
-    { "holdKnob", CONTROL ("hold"), {}, { 139, 712, 107, 100 } },
-    { "offsetKnob", CONTROL ("offset"), {}, { 254, 712, 107, 100 } },
-    { "focusKnob", CONTROL ("focus"), {}, { 387, 712, 107, 100 } },
-    { "focusFreqKnob", CONTROL ("focusFreq"), {}, { 502, 712, 107, 100 } },
-    { "velocityKnob", CONTROL ("velocity"), {}, { 635, 712, 107, 100 } },
-    { "outputKnob", CONTROL ("output"), {}, { 768, 712, 108, 100 } },
+    { "envelopeTitle", CHILD (envelopeTitle), AT (sectionTitles[0]), {}, { 20, 696, 240, 13 } },
+    { "focusTitle", CHILD (focusTitle), AT (sectionTitles[1]), {}, { 278, 696, 160, 13 } },
+    { "triggerTitle", CHILD (triggerTitle), AT (sectionTitles[2]), {}, { 456, 696, 320, 13 } },
+    { "outputTitle", CHILD (outputTitle), AT (sectionTitles[3]), {}, { 794, 696, 86, 13 } },
+    { "separator 1", CHILD (separator1), AT (separators[0]), {}, { 269, 715, 1, 94 } },
+    { "separator 2", CHILD (separator2), AT (separators[1]), {}, { 447, 715, 1, 94 } },
+    { "separator 3", CHILD (separator3), AT (separators[2]), {}, { 785, 715, 1, 94 } },
+    { "attackKnob", CONTROL ("attack"), {}, { 24, 712, 72, 100 } },
+    { "holdKnob", CONTROL ("hold"), {}, { 104, 712, 72, 100 } },
+    { "offsetKnob", CONTROL ("offset"), {}, { 184, 712, 72, 100 } },
+    { "focusKnob", CONTROL ("focus"), {}, { 282, 712, 72, 100 } },
+    { "focusFreqKnob", CONTROL ("focusFreq"), {}, { 362, 712, 72, 100 } },
+    { "thresholdKnob", CONTROL ("threshold"), {}, { 460, 712, 72, 100 } },
+    { "holdOffKnob", CONTROL ("holdOff"), {}, { 540, 712, 72, 100 } },
+    { "triggerKeyKnob", CONTROL ("triggerKey"), {}, { 620, 712, 72, 100 } },
+    { "velocityKnob", CONTROL ("velocity"), {}, { 700, 712, 72, 100 } },
+    { "outputKnob", CONTROL ("output"), {}, { 798, 712, 78, 100 } },
 };
 
 #undef CHILD
@@ -260,7 +263,10 @@ TEST_F (EditorLayoutTest, EveryControlCarriesItsTooltipWordForWordAndItsAccessib
         { "focusFreq", { "FOCUS FREQ", "The Focus split point: below this ducks, above it stays." } },
         { "offset", { "OFFSET", "Slides the dip earlier or later in time (milliseconds)." } },
         { "output", { "OUTPUT", "Final level trim after the duck." } },
-        { "velocity", { "VELOCITY", "How far each MIDI note's velocity sets its duck's depth. 0% = every note ducks by Amount." } },
+        { "threshold", { "THRESHOLD", "Audio trigger: how loud a hit in the key must rise to fire a duck." } },
+        { "holdOff", { "HOLD-OFF", "Audio trigger: the shortest time between two ducks, so one hit fires once." } },
+        { "triggerKey", { "KEY", "Audio trigger: what it listens to. Auto takes the sidechain when the host feeds it, otherwise the input." } },
+        { "velocity", { "VELOCITY", "How far each note's or hit's velocity sets its duck's depth. 0% = every one ducks by Amount." } },
         { "invert", { "INVERT", "Invert: a sound mode, not a monitor - flip the duck into a rhythmic swell / gate. Open exactly ON the beat, "
                       "ducked off-beat; Curve shapes the swell, Hold sets how long it stays open." } },
         { "delta", { "DELTA", "Delta: a listening monitor, not a sound mode - solo exactly what the duck is removing (dry minus wet). "
@@ -327,6 +333,32 @@ TEST_F (EditorLayoutTest, TriggerBoxWritesHostSyncInTheKitsFontAndItFits)
     const auto textArea = label->getBorderSize().subtractedFrom (label->getLocalBounds());
     EXPECT_LE (label->getFont().getStringWidthFloat ("Host Sync"), (float) textArea.getWidth());
     EXPECT_LE (label->getFont().getHeight(), (float) textArea.getHeight());
+}
+
+TEST_F (EditorLayoutTest, TriggerBoxOffersHostSyncMidiAndAudioOverTwoParameters)
+{
+    auto& box = widget<juce::ComboBox> (*editor, "triggerBox");
+    ASSERT_EQ (box.getNumItems(), 3);
+    EXPECT_EQ (box.getItemText (2), "Audio");
+
+    // Each entry sets both parameters; Audio leaves the trigger mode as it was.
+    const struct { int item; float triggerMode, audioTrigger; } steps[] = {
+        { 3, 0.0f, 1.0f }, { 2, 1.0f, 0.0f }, { 3, 1.0f, 1.0f }, { 2, 1.0f, 0.0f }, { 1, 0.0f, 0.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        box.setSelectedId (step.item, juce::sendNotificationSync);
+        EXPECT_EQ (rawParam ("triggerMode"), step.triggerMode) << step.item;
+        EXPECT_EQ (rawParam ("audioTrigger"), step.audioTrigger) << step.item;
+    }
+
+    // And the box shows what the host automates.
+    processor.parameterTree.getParameter ("audioTrigger")->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (box.getText(), "Audio");
+    processor.parameterTree.getParameter ("audioTrigger")->setValueNotifyingHost (0.0f);
+    processor.parameterTree.getParameter ("triggerMode")->setValueNotifyingHost (1.0f);
+    EXPECT_EQ (box.getText(), "MIDI");
 }
 
 TEST_F (EditorLayoutTest, PresetBoxListsThePrograms)

@@ -231,7 +231,7 @@ TEST_F (EditorRefreshTest, KnobsShowTheirParametersValueTexts)
                    processor.parameterTree.getParameter (row.parameterId)->getCurrentValueAsText()) << row.parameterId;
         ++knobs;
     }
-    EXPECT_EQ (knobs, 13);
+    EXPECT_EQ (knobs, 16);
 
     EXPECT_EQ (editor->findKnob ("length")->valueLabel.getText(), "1/16");
     EXPECT_EQ (editor->findKnob ("feel")->valueLabel.getText(), "Triplet");

@@ -110,6 +110,27 @@ TEST (RefreshDecision, SilenceHoldsTheLastCycleAndCountdownsRunOut)
     EXPECT_STREQ (dune::refresh::decide (memory, silent).status.text, "MIDI TRIG");
 }
 
+TEST (RefreshDecision, TheStatusChipNamesTheAudioTriggersKeyAndASilentSidechain)
+{
+    using KeySource = dune::DuckEngine::KeySource;
+    const struct { KeySource source; bool silent; const char* text; } cases[] = {
+        { KeySource::input, false, "AUDIO INPUT" },
+        { KeySource::sidechain, false, "AUDIO SIDECHAIN" },
+        { KeySource::sidechain, true, "SIDECHAIN SILENT" },
+        { KeySource::missingSidechain, true, "SIDECHAIN SILENT" },
+        { KeySource::none, false, "HOST SYNC" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto now = playing (1.0f, 120.0);
+        now.engine.transportPlaying = true;
+        now.engine.keySource = (std::int32_t) c.source;
+        now.engine.keySilent = c.silent;
+        EXPECT_STREQ (dune::refresh::decide ({}, now).status.text, c.text) << (int) c.source;
+    }
+}
+
 TEST (RefreshDecision, NothingPlayedYetIsIdleAndReadoutsShowTheDash)
 {
     dune::refresh::Published now;

@@ -30,13 +30,16 @@ struct ParameterExpectation
     const char* sampleText;
 };
 
-// Focus Freq is skewed so that 140 Hz sits at the middle of its range.
+// Focus Freq is skewed so that 140 Hz sits at the middle of its range, Hold-off so that 80 ms does.
 const double focusFreqSkew = std::log (0.5) / std::log ((140.0 - 40.0) / (600.0 - 40.0));
+const double holdOffSkew = std::log (0.5) / std::log ((80.0 - 10.0) / (500.0 - 10.0));
 
 float normalised (const ParameterExpectation& p, float plain)
 {
     const auto proportion = (plain - p.low) / (p.high - p.low);
-    return std::string (p.id) == "focusFreq" ? static_cast<float> (std::pow (proportion, focusFreqSkew)) : proportion;
+    const auto id = std::string (p.id);
+    const auto skew = id == "focusFreq" ? focusFreqSkew : id == "holdOff" ? holdOffSkew : 1.0;
+    return static_cast<float> (std::pow (proportion, skew));
 }
 
 const ParameterExpectation ourParameters[] = {
@@ -59,6 +62,10 @@ const ParameterExpectation ourParameters[] = {
     // Dune 1.1
     { "feel",        "Feel",       "",   3,   0.0f,   2.0f,   0.0f, "Straight",  2.0f,   "Dotted" },
     { "velocity",    "Velocity",   "%",  0,   0.0f,   1.0f,   0.0f, "0 %",       0.5f,   "50 %" },
+    { "audioTrigger", "Audio Trigger", "", 2, 0.0f,   1.0f,   0.0f, "Off",       1.0f,   "On" },
+    { "triggerKey",  "Key",        "",   3,   0.0f,   2.0f,   0.0f, "Auto",      2.0f,   "Sidechain" },
+    { "threshold",   "Threshold",  "dB", 0, -60.0f,   0.0f, -24.0f, "-24.0 dB", -30.0f,  "-30.0 dB" },
+    { "holdOff",     "Hold-off",   "ms", 0,  10.0f, 500.0f,  50.0f, "50.0 ms",  80.0f,   "80.0 ms" },
 };
 
 constexpr int numOurParameters = static_cast<int> (std::size (ourParameters));
@@ -101,13 +108,27 @@ TEST (HostedIdentity, takesMonoAndStereoButNotMonoIntoStereo)
     auto plugin = loadBuiltDune();
     ASSERT_NE (plugin, nullptr);
 
-    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out)
+    // Besides the main buses, the VST3 offers a sidechain input that is off until the host
+    // turns it on: without it Dune is the effect it always was.
+    ASSERT_EQ (plugin->getBusCount (true), 2);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_FALSE (plugin->getBus (true, 1)->isEnabled());
+
+    const auto layout = [] (juce::AudioChannelSet in, juce::AudioChannelSet out,
+                            juce::AudioChannelSet sidechain = juce::AudioChannelSet::disabled())
     {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add (in);
+        l.inputBuses.add (sidechain);
         l.outputBuses.add (out);
         return l;
     };
+
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(),
+                                                            juce::AudioChannelSet::stereo())));
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(),
+                                                            juce::AudioChannelSet::mono())));
 
     EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
     EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));

@@ -24,7 +24,8 @@ const OurParameter ourParameters[] = {
     { "groove", false }, { "mix", false }, { "output", false }, { "focus", false }, { "focusFreq", false },
     { "offset", false }, { "triggerMode", false }, { "invert", true }, { "bypass", true }, { "delta", true },
     { "autoGain", true },
-    { "feel", false }, { "velocity", false } // Dune 1.1
+    { "feel", false }, { "velocity", false }, { "audioTrigger", true }, { "triggerKey", false }, // Dune 1.1
+    { "threshold", false }, { "holdOff", false }
 };
 
 /** The scale points the bundle's Turtle gives a parameter, value to label, read with lilv

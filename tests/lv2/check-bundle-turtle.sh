@@ -32,7 +32,7 @@ echo "$validation" | grep -q "^Found 0 errors" || { echo "$validation" | grep -A
 
 # Dune 1.0's sixteen, then those Dune 1.1 added, in host order.
 expected_parameters="amount length attack hold curve groove mix output focus focusFreq offset triggerMode invert bypass delta autoGain
-feel velocity"
+feel velocity audioTrigger triggerKey threshold holdOff"
 described=$(grep -B1 "a lv2:Parameter ;" "$bundle/dsp.ttl" | sed -n 's/^plug:\([A-Za-z]*\)$/\1/p' | tr '\n' ' ')
 [[ "$described" == "$(echo $expected_parameters) " ]] || fail "dsp.ttl describes the parameters: $described"
 

@@ -96,14 +96,24 @@ TEST (DuneProcessor, passesAudioThroughUntouchedWhenNotPrepared)
 TEST (DuneProcessor, acceptsMatchingMonoOrStereoLayoutsOnly)
 {
     DuneProcessor processor;
+    ASSERT_EQ (processor.getBusCount (true), 2) << "the main input and the sidechain";
+    EXPECT_EQ (processor.getBus (true, 1)->getName(), "Sidechain");
+    EXPECT_FALSE (processor.getBus (true, 1)->isEnabledByDefault());
+
     using Set = juce::AudioChannelSet;
-    const auto layout = [] (Set in, Set out)
+    const auto layout = [] (Set in, Set out, Set sidechain = Set::disabled())
     {
         juce::AudioProcessor::BusesLayout l;
         l.inputBuses.add (in);
+        l.inputBuses.add (sidechain);
         l.outputBuses.add (out);
         return l;
     };
+
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo(), Set::mono())));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::mono(), Set::mono(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo(), Set::create5point1())));
 
     EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
     EXPECT_TRUE (processor.checkBusesLayoutSupported (layout (Set::mono(), Set::mono())));

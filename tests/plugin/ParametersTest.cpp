@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P (Table, ParameterTable, ::testing::Values (
     ParameterCase { "delta", "Delta", 0.0f, 1.0f, "On" },
     ParameterCase { "autoGain", "Auto-Gain", 0.0f, 0.0f, "Off" },
     ParameterCase { "feel", "Feel", 0.0f, 1.0f, "Triplet" },
-    ParameterCase { "velocity", "Velocity", 0.0f, 0.75f, "75 %" }),
+    ParameterCase { "velocity", "Velocity", 0.0f, 0.75f, "75 %" },
+    ParameterCase { "audioTrigger", "Audio Trigger", 0.0f, 1.0f, "On" },
+    ParameterCase { "triggerKey", "Key", 0.0f, 1.0f, "Input" },
+    ParameterCase { "threshold", "Threshold", -24.0f, -6.5f, "-6.5 dB" },
+    ParameterCase { "holdOff", "Hold-off", 50.0f, 120.0f, "120.0 ms" }),
     [] (const auto& info) { return std::string (info.param.id); });
 
 TEST (Parameters, hostOrderRangesAndSkew)

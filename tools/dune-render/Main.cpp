@@ -147,6 +147,23 @@ int run (const juce::StringArray& arguments)
     settings.playing = options.playing;
     settings.notes = options.notes;
 
+    juce::AudioBuffer<float> sidechain;
+
+    if (options.sidechainPath.isNotEmpty())
+    {
+        auto key = readWavFile (fileFromArgument (options.sidechainPath));
+
+        if (key.error.isNotEmpty())
+            return fail ("sidechain: " + key.error, kRunError);
+
+        if (key.sampleRate != sampleRate)
+            return fail ("the sidechain's sample rate (" + juce::String (key.sampleRate) + " Hz) is not the input's ("
+                         + juce::String (sampleRate) + " Hz)", kUsageError);
+
+        sidechain = std::move (key.buffer);
+        settings.sidechain = &sidechain;
+    }
+
     auto rendered = renderThrough (plugin, input, settings);
 
     if (rendered.error.isNotEmpty())

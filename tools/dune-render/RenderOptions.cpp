@@ -154,7 +154,7 @@ namespace
     {
         static const juce::StringArray withValue { "--input", "-i", "--output", "-o", "--plugin", "--bpm",
                                                    "--start", "--block-size", "--sample-rate", "--bars",
-                                                   "--set", "--note", "--preset", "--save-preset" };
+                                                   "--set", "--note", "--preset", "--save-preset", "--sidechain" };
         return withValue.contains (option);
     }
 } // namespace
@@ -208,8 +208,10 @@ ParseResult parseRenderOptions (const juce::StringArray& arguments)
             options.outputPath = value;
         else if (option == "--plugin")
             options.pluginPath = value;
-        else if ((option == "--preset" || option == "--save-preset") && value.isEmpty())
+        else if ((option == "--preset" || option == "--save-preset" || option == "--sidechain") && value.isEmpty())
             error = option + " needs a file name";
+        else if (option == "--sidechain")
+            options.sidechainPath = value;
         else if (option == "--preset")
             options.presetPath = value;
         else if (option == "--save-preset")
@@ -313,14 +315,21 @@ Plug-in:
                             output=-3 (dB), focusFreq=120 (Hz), offset=-5 (ms)
                             length=1/8 or length=2 (choice text or index)
                             invert=on (on/off, true/false, 1/0)
+                          feel=Triplet, velocity=100%, audioTrigger=on,
+                          triggerKey=Sidechain, threshold=-30 (dB),
+                          holdOff=80 (ms)
                           Dune's identifiers: amount length attack hold curve
                           groove mix output focus focusFreq offset triggerMode
-                          invert bypass delta autoGain
+                          invert bypass delta autoGain feel velocity
+                          audioTrigger triggerKey threshold holdOff
       --preset FILE       apply a preset file (.dunepreset) before the --set
                           options; a file Dune cannot use is an error
       --save-preset FILE  save the settings the render uses (after --preset and
                           --set) as a preset file; with no input file and no
                           --output, only the preset is written
+      --sidechain FILE    feed a WAV file (mono or stereo, at the input's rate) to
+                          the sidechain input, padded with silence or cut to the
+                          input's length; without it the sidechain stays off
       --note T[:N[:V]]    send a MIDI note-on at T seconds, note N (default
                           60), velocity V 1-127 (default 100); repeatable.
                           Dune reacts to notes with --set triggerMode=MIDI.

@@ -34,6 +34,7 @@ struct RenderOptions
     juce::String pluginPath;    // empty: the installed ~/.vst3/Dune.vst3
     juce::String presetPath;    // a preset file applied before the --set options
     juce::String savePresetPath; // where to save the settings rendered with, as a preset file
+    juce::String sidechainPath; // a WAV file fed to the plug-in's sidechain input
 
     double bpm = 128.0;
     double startPpq = 0.0;

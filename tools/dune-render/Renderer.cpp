@@ -9,14 +9,23 @@ namespace dune::render
 {
 namespace
 {
-    /** Asks for a layout with `channels` in and out; true if the plug-in took it. */
-    bool useLayout (juce::AudioPluginInstance& plugin, int channels)
+    /** Asks for a layout with `channels` in and out on the main buses, the sidechain (the
+        second input bus) with `sidechainChannels` or disabled, and any other bus disabled; true
+        if the plug-in took it. */
+    bool useLayout (juce::AudioPluginInstance& plugin, int channels, int sidechainChannels)
     {
         const auto set = juce::AudioChannelSet::canonicalChannelSet (channels);
         juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (set);
-        layout.outputBuses.add (set);
-        return plugin.getBusCount (true) == 1 && plugin.getBusCount (false) == 1 && plugin.setBusesLayout (layout);
+
+        for (int bus = 0; bus < plugin.getBusCount (true); ++bus)
+            layout.inputBuses.add (bus == 0 ? set
+                                   : bus == 1 && sidechainChannels > 0 ? juce::AudioChannelSet::canonicalChannelSet (sidechainChannels)
+                                                                        : juce::AudioChannelSet::disabled());
+
+        for (int bus = 0; bus < plugin.getBusCount (false); ++bus)
+            layout.outputBuses.add (bus == 0 ? set : juce::AudioChannelSet::disabled());
+
+        return plugin.getBusCount (true) >= 1 && plugin.getBusCount (false) >= 1 && plugin.setBusesLayout (layout);
     }
 
     /** A host that sends its position only when it changes: during one uninterrupted run the
@@ -55,13 +64,27 @@ RenderResult renderThrough (juce::AudioPluginInstance& plugin, const juce::Audio
         return result;
     }
 
+    const auto sidechainChannels = settings.sidechain != nullptr ? settings.sidechain->getNumChannels() : 0;
+
+    if (sidechainChannels > 2 || (settings.sidechain != nullptr && sidechainChannels < 1))
+    {
+        result.error = "only a mono or stereo sidechain can be fed (this has " + juce::String (sidechainChannels) + " channels)";
+        return result;
+    }
+
+    if (sidechainChannels > 0 && plugin.getBusCount (true) < 2)
+    {
+        result.error = "the plug-in has no sidechain input";
+        return result;
+    }
+
     // A mono file goes through a mono layout if the plug-in takes one, otherwise through
     // both channels of a stereo layout, keeping the first output channel.
     auto processChannels = fileChannels;
 
-    if (! useLayout (plugin, fileChannels))
+    if (! useLayout (plugin, fileChannels, sidechainChannels))
     {
-        if (! useLayout (plugin, 2))
+        if (! useLayout (plugin, 2, sidechainChannels))
         {
             result.error = "the plug-in accepts neither a " + juce::String (fileChannels == 1 ? "mono" : "stereo")
                            + " nor a stereo layout";
@@ -102,6 +125,17 @@ RenderResult renderThrough (juce::AudioPluginInstance& plugin, const juce::Audio
 
         for (int channel = 0; channel < processChannels; ++channel)
             block.copyFrom (channel, 0, input, juce::jmin (channel, fileChannels - 1), start, length);
+
+        // The sidechain's channels follow the main input's.
+        if (sidechainChannels > 0)
+        {
+            const auto& key = *settings.sidechain;
+            const auto available = juce::jlimit (0, length, key.getNumSamples() - start);
+
+            for (int channel = 0; channel < plugin.getChannelCountOfBus (true, 1) && processChannels + channel < bufferChannels; ++channel)
+                if (available > 0)
+                    block.copyFrom (processChannels + channel, 0, key, juce::jmin (channel, sidechainChannels - 1), start, available);
+        }
 
         midi.clear();
 

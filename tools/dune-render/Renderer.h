@@ -16,6 +16,9 @@ struct RenderSettings
     bool playing = true;
     bool positionOnlyAtStart = false;   // the host sends its position in the first block only
     std::vector<NoteRequest> notes;
+    /** A key for the plug-in's sidechain input (one or two channels), padded with silence or
+        cut to the input's length; none: the sidechain stays disabled. */
+    const juce::AudioBuffer<float>* sidechain = nullptr;
 };
 
 /** The rendered audio, or a one-line reason why there is none. */
