@@ -110,3 +110,52 @@ TEST (HostedDuck, aHostBlockLongerThanAnnouncedIsProcessedWithoutCorruption)
     }
     EXPECT_LT (lowestGain, 0.6f) << "the default duck (−6 dB) still acts on the long block";
 }
+
+TEST (HostedDuck, aKickOnTheSidechainDucksTheMainSignalAtTheKicksSamples)
+{
+    auto plugin = loadBuiltDune (sampleRate, 512);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (dune::render::applySettings (*plugin, { { "audioTrigger", "on" }, { "amount", "1" }, { "length", "1/16" },
+                                                         { "triggerKey", "Sidechain" } }).isEmpty());
+
+    // The main input: a steady tone, loud enough to fire the duck itself if it were the key.
+    const int numSamples = (int) sampleRate;
+    juce::AudioBuffer<float> input (2, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        input.setSample (0, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / sampleRate));
+    input.copyFrom (1, 0, input, 0, 0, numSamples);
+
+    // The key: clicks on the sidechain, none on a block boundary.
+    const int clicks[] = { 10000, 24321, 40001 };
+    juce::AudioBuffer<float> key (1, numSamples);
+    key.clear();
+    for (const int click : clicks)
+        key.setSample (0, click, 0.8f);
+
+    dune::render::RenderSettings settings;
+    settings.sampleRate = sampleRate;
+    settings.blockSize = 512;
+    settings.playing = false;
+    settings.sidechain = &key;
+    const auto result = dune::render::renderThrough (*plugin, input, settings);
+    ASSERT_TRUE (result.error.isEmpty()) << result.error;
+
+    // Unchanged up to each click's sample, well ducked soon after it, and never elsewhere.
+    const auto gainAt = [&] (int i) { return std::abs (result.output.getSample (0, i)) / std::max (1.0e-6f, std::abs (input.getSample (0, i))); };
+    for (const int click : clicks)
+    {
+        for (int i = click - 200; i <= click; ++i)
+            if (std::abs (input.getSample (0, i)) > 0.05f)
+                ASSERT_NEAR (gainAt (i), 1.0f, 1.0e-3f) << "before the click at " << click << ", sample " << i;
+
+        float deepest = 1.0f;
+        for (int i = click; i < click + 2400; ++i)
+            if (std::abs (input.getSample (0, i)) > 0.05f)
+                deepest = std::min (deepest, gainAt (i));
+        EXPECT_LT (deepest, 0.1f) << "the click at " << click;
+    }
+
+    for (int i = 0; i < clicks[0]; ++i)
+        if (std::abs (input.getSample (0, i)) > 0.05f)
+            ASSERT_NEAR (gainAt (i), 1.0f, 1.0e-3f) << "no duck before the first click, sample " << i;
+}

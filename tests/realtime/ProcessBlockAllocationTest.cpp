@@ -15,7 +15,8 @@ struct RealtimeFixture : ::testing::Test
     dune::DuneProcessor processor;
     TestPlayHead head;
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> buffer { 2, 4096 };
+    juce::AudioBuffer<float> buffer { 4, 4096 };   // the main channels, then the sidechain's when it is on
+    int channels = 2;
     double ppq = 0.0;
     int64_t counted = 0;
 
@@ -35,10 +36,10 @@ struct RealtimeFixture : ::testing::Test
     void process (int numSamples, float level = 0.5f)
     {
         head.setPlaying (124.0, ppq);
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, numSamples);
-        for (int ch = 0; ch < 2; ++ch)
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, numSamples);
+        for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < numSamples; ++i)
-                block.setSample (ch, i, level * (float) std::sin (0.05 * i + ch));
+                block.setSample (ch, i, (i % 300 == 7 ? 1.0f : level) * (float) std::sin (0.05 * i + ch));
 
         {
             thread_allocations::Window window;
@@ -70,6 +71,19 @@ TEST_F (RealtimeFixture, processBlockNeverAllocates)
                  midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 70), 1500); },
         [this] { midi.clear(); setParameter (processor, "triggerMode", 0.0f); setParameter (processor, "focus", 0.0f); },
         [this] { setParameter (processor, "mix", 0.3f); setParameter (processor, "output", 12.0f); },
+        [this] { setParameter (processor, "feel", 1.0f); setParameter (processor, "velocity", 1.0f); },
+        [this] { setParameter (processor, "audioTrigger", 1.0f); setParameter (processor, "threshold", -40.0f);
+                 setParameter (processor, "holdOff", 10.0f); },
+        [this] { setParameter (processor, "triggerKey", 2.0f); }, // Sidechain, while the host does not feed one
+        [this] { // The host turns the sidechain on (off the audio thread, then prepares again).
+                 juce::AudioProcessor::BusesLayout layout;
+                 layout.inputBuses.add (juce::AudioChannelSet::stereo());
+                 layout.inputBuses.add (juce::AudioChannelSet::stereo());
+                 layout.outputBuses.add (juce::AudioChannelSet::stereo());
+                 ASSERT_TRUE (processor.setBusesLayout (layout));
+                 processor.prepareToPlay (48000.0, 512);
+                 channels = 4; },
+        [this] { setParameter (processor, "triggerKey", 0.0f); setParameter (processor, "focus", 1.0f); },
     };
 
     for (const auto& change : changes)

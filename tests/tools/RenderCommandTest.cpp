@@ -1,6 +1,8 @@
 // The dune-render executable as a user runs it: exit status, messages and the files it
 // writes or, on any error, does not write.
 
+#include "AudioFiles.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -64,7 +66,7 @@ TEST_F (RenderCommand, rendersTheBuiltInSignalAndWritesAWav)
     const auto run = runRender ({ "--plugin", bundle, "--output", output.getFullPathName() });
 
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_TRUE (run.output.contains ("Dune 1.0.0 by Quillbourne")) << run.output;
+    EXPECT_TRUE (run.output.contains ("Dune 1.1.0 by Quillbourne")) << run.output;
     EXPECT_TRUE (run.output.contains ("Dips per bar:           4.00")) << run.output;
     EXPECT_TRUE (run.output.contains ("Deepest gain reduction:")) << run.output;
     EXPECT_GT (output.getSize(), 1000000) << "7.5 s of 24-bit stereo at 48 kHz";
@@ -139,13 +141,65 @@ TEST_F (RenderCommand, errorsAreOneLineWithANonZeroExitAndWriteNothing)
     }
 }
 
+TEST_F (RenderCommand, aSidechainFileKeysTheAudioTrigger)
+{
+    // A click half a second in, on a key file shorter than the render (padded with silence).
+    juce::AudioBuffer<float> click (1, 36000);
+    click.clear();
+    click.setSample (0, 24000, 0.8f);
+    const auto keyFile = folder.getChildFile ("key.wav");
+    ASSERT_EQ (dune::render::writeWavFile (keyFile, click, 48000.0, 24), "");
+
+    juce::AudioBuffer<float> quiet (1, 100);
+    quiet.clear();
+    const auto silentFile = folder.getChildFile ("silent.wav");
+    ASSERT_EQ (dune::render::writeWavFile (silentFile, quiet, 48000.0, 24), "");
+
+    const auto render = [&] (const juce::File& key, const char* name)
+    {
+        const auto out = folder.getChildFile (name);
+        const auto run = runRender ({ "--plugin", bundle, "--bars", "1", "-q", "--set", "audioTrigger=on", "--set",
+                                      "triggerKey=Sidechain", "--set", "amount=1", "--sidechain", key.getFullPathName(),
+                                      "-o", out.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return dune::render::readWavFile (out).buffer;
+    };
+
+    const auto keyed = render (keyFile, "keyed.wav");
+    const auto unkeyed = render (silentFile, "unkeyed.wav");
+    ASSERT_EQ (keyed.getNumSamples(), unkeyed.getNumSamples());
+    ASSERT_GT (keyed.getNumSamples(), 30000);
+
+    // The same up to the click; far quieter in the 50 ms after it.
+    for (int i = 0; i <= 24000; ++i)
+        ASSERT_EQ (keyed.getSample (0, i), unkeyed.getSample (0, i)) << i;
+
+    EXPECT_LT (keyed.getRMSLevel (0, 24400, 2000), 0.2f * unkeyed.getRMSLevel (0, 24400, 2000));
+
+    // A sidechain that cannot be used is a one-line error.
+    juce::AudioBuffer<float> otherRate (1, 100);
+    otherRate.clear();
+    const auto at44k = folder.getChildFile ("44k.wav");
+    ASSERT_EQ (dune::render::writeWavFile (at44k, otherRate, 44100.0, 24), "");
+
+    for (const auto& [file, mentions] : { std::pair { at44k, "sample rate" },
+                                          std::pair { folder.getChildFile ("none.wav"), "sidechain: input file not found" } })
+    {
+        const auto run = runRender ({ "--plugin", bundle, "--bars", "1", "--sidechain", file.getFullPathName(), "-o",
+                                      folder.getChildFile ("never.wav").getFullPathName() });
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains (mentions)) << run.output;
+        EXPECT_FALSE (folder.getChildFile ("never.wav").exists());
+    }
+}
+
 TEST_F (RenderCommand, helpListsTheOptions)
 {
     const auto run = runRender ({ "--help" });
     EXPECT_EQ (run.exitCode, 0);
 
     for (const auto* option : { "--input", "--output", "--plugin", "--bpm", "--start", "--stopped", "--set",
-                                "--note", "--block-size", "--sample-rate" })
+                                "--note", "--block-size", "--sample-rate", "--sidechain" })
         EXPECT_TRUE (run.output.contains (option)) << option;
 }
 
