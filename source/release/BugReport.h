@@ -9,7 +9,7 @@ namespace quillbourne::release
     are for the user to fill in. */
 juce::String makeBugReport (juce::AudioProcessor::WrapperType type);
 
-/** "[QUILLBOURNE] Dune 1.0.0 – Feedback / Bug report" (with an en dash). */
+/** "[QUILLBOURNE] Dune 1.1.0 – Feedback / Bug report" (with an en dash). */
 juce::String makeFeedbackSubject();
 
 /** "mailto:" + the support address + "?subject=" + the encoded subject + "&body=" + the encoded

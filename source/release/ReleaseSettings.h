@@ -20,7 +20,7 @@ juce::String supportPageUrl();
 /** The maker's support e-mail address (DUNE_SUPPORT_EMAIL). */
 juce::String supportEmailAddress();
 
-/** Product identity, as the processor reports it to hosts: "Dune" and "1.0.0". */
+/** Product identity, as the processor reports it to hosts: "Dune" and "1.1.0". */
 juce::String productName();
 juce::String productVersion();
 

@@ -88,7 +88,7 @@ TEST_F (EditorMenuTest, MenuHasEveryEntryInOrder)
         { "Visit " + quillbourne::release::websiteDomain(), 3 },
         { "Copy support info", 6 },
         { "", 0 },
-        { "Dune 1.0.0" + middleDot + juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType), 4 },
+        { "Dune 1.1.0" + middleDot + juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType), 4 },
     };
 
     ASSERT_EQ (entries.size(), expected.size());
@@ -220,7 +220,7 @@ TEST_F (EditorMenuTest, SupportInfoNamesTheSetup)
 
     auto lines = juce::StringArray::fromLines (editor->makeSupportInfo());
     ASSERT_EQ (lines.size(), 7);
-    EXPECT_EQ (lines[0], juce::String ("QUILLBOURNE Dune 1.0.0 (") + juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType) + ")");
+    EXPECT_EQ (lines[0], juce::String ("QUILLBOURNE Dune 1.1.0 (") + juce::AudioProcessor::getWrapperTypeDescription (processor.wrapperType) + ")");
     EXPECT_EQ (lines[1], "OS: " + juce::SystemStats::getOperatingSystemName() + " (64-bit)");
     EXPECT_EQ (lines[2], "Host: " + juce::String (juce::PluginHostType().getHostDescription()));
     EXPECT_EQ (lines[3], "Sample rate: 48000 Hz");

@@ -83,7 +83,7 @@ TEST (HostedIdentity, scannerSeesDuneByQuillbourneAsAnFxWithMidiIn)
 
     EXPECT_EQ (description->name, "Dune");
     EXPECT_EQ (description->manufacturerName, "Quillbourne");
-    EXPECT_EQ (description->version, "1.0.0");
+    EXPECT_EQ (description->version, "1.1.0");
     EXPECT_EQ (description->pluginFormatName, "VST3");
     EXPECT_TRUE (description->category.contains ("Fx")) << description->category;
     EXPECT_FALSE (description->isInstrument);

@@ -36,7 +36,7 @@ TEST (AboutActions, StartsWithItsTextsCaptionsAndTitles)
 
     EXPECT_EQ (statusOf (panel), initialStatus);
     EXPECT_EQ (infoOf (panel), release::makeInfoText (juce::AudioProcessor::wrapperType_Undefined));
-    EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.0.0  |  Format unavailable  |  x86_64");
+    EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.1.0  |  Format unavailable  |  x86_64");
 
     const std::pair<const char*, juce::String> captions[] = {
         { "release.feedback",    "Feedback & Report a Bug" },
@@ -182,8 +182,8 @@ TEST_F (AboutActionsOnScreen, EveryButtonReportsItsOutcome)
         { "release.feedback",    false, mailHint,                                   feedbackUrl },
         { "release.copy-report", true,  "Report copied. Review it before sending.", {} },
         { "release.email",       true,  "Support email address copied.",            {} },
-        { "release.manual",      true,  initialStatus,                              base + "/manuals/dune/#version-1.0.0" },
-        { "release.manual",      false, manualHint,                                 base + "/manuals/dune/#version-1.0.0" },
+        { "release.manual",      true,  initialStatus,                              base + "/manuals/dune/#version-1.1.0" },
+        { "release.manual",      false, manualHint,                                 base + "/manuals/dune/#version-1.1.0" },
         { "release.licenses",    true,  licencesStatus(),                           base + "/legal/third-party/" },
         { "release.licenses",    false, licencesStatus(),                           base + "/legal/third-party/" },
         { "release.website",     false, initialStatus,                              base },
@@ -233,7 +233,7 @@ TEST_F (AboutActionsOnScreen, FeedbackMailCarriesTheEncodedSubjectAndReport)
     const auto& url = launcher.urls[0];
 
     EXPECT_TRUE (url.startsWith ("mailto:" + release::supportEmailAddress()
-                                 + "?subject=%5BQUILLBOURNE%5D%20Dune%201.0.0%20%E2%80%93%20Feedback%20%2F%20Bug%20report"
+                                 + "?subject=%5BQUILLBOURNE%5D%20Dune%201.1.0%20%E2%80%93%20Feedback%20%2F%20Bug%20report"
                                    "&body=Plugin%3A%20Dune%0D%0A")) << url;
     EXPECT_TRUE (url.contains ("%0D%0APlugin%20format%3A%20Format%20unavailable%0D%0A")) << url;
     EXPECT_TRUE (url.endsWith ("Actual%20behaviour%3A%0D%0A")) << url;
@@ -247,7 +247,7 @@ TEST_F (AboutActionsOnScreen, CopyButtonsPutExactTextsOnTheClipboard)
     clickButton ("release.copy-report");
     const auto report = juce::SystemClipboard::getTextFromClipboard();
     EXPECT_EQ (report, release::makeBugReport (juce::AudioProcessor::wrapperType_Undefined));
-    EXPECT_TRUE (report.startsWith ("Plugin: Dune\r\nVersion/build: 1.0.0\r\nOperating system: "));
+    EXPECT_TRUE (report.startsWith ("Plugin: Dune\r\nVersion/build: 1.1.0\r\nOperating system: "));
     EXPECT_TRUE (report.endsWith ("\r\nExpected behaviour:\r\nActual behaviour:\r\n"));
 
     clickButton ("release.email");
@@ -285,22 +285,22 @@ TEST (AboutActionsInEditor, FormatFollowsTheEditorItSitsIn)
     // Built before it is inside the editor, as the help overlay builds it.
     overlay.addAndMakeVisible (panel);
     EXPECT_EQ (panel.hostWrapperType(), juce::AudioProcessor::wrapperType_Undefined);
-    EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.0.0  |  Format unavailable  |  x86_64");
+    EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.1.0  |  Format unavailable  |  x86_64");
 
     editor.addAndMakeVisible (overlay);
     EXPECT_EQ (panel.hostWrapperType(), juce::AudioProcessor::wrapperType_VST3);
-    EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.0.0  |  VST3  |  x86_64");
+    EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.1.0  |  VST3  |  x86_64");
     EXPECT_EQ (infoOf (panel), release::makeInfoText (juce::AudioProcessor::wrapperType_VST3));
 
     editor.removeChildComponent (&overlay);
-    EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.0.0  |  Format unavailable  |  x86_64");
+    EXPECT_EQ (firstLine (infoOf (panel)), "Dune 1.1.0  |  Format unavailable  |  x86_64");
 }
 
 TEST (AboutActionsInEditor, TheStandaloneAppShowsStandaloneOtherWrappersFormatUnavailable)
 {
     const std::pair<juce::AudioProcessor::WrapperType, const char*> cases[] = {
-        { juce::AudioProcessor::wrapperType_Standalone, "Dune 1.0.0  |  Standalone  |  x86_64" },
-        { juce::AudioProcessor::wrapperType_VST,        "Dune 1.0.0  |  Format unavailable  |  x86_64" },
+        { juce::AudioProcessor::wrapperType_Standalone, "Dune 1.1.0  |  Standalone  |  x86_64" },
+        { juce::AudioProcessor::wrapperType_VST,        "Dune 1.1.0  |  Format unavailable  |  x86_64" },
     };
 
     for (const auto& [type, expected] : cases)

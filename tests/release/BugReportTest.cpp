@@ -40,13 +40,13 @@ TEST (FormatName, NamesVst3AudioUnitLv2AndTheStandaloneAppOnly)
 
     // The standalone app's bug report and about text say so too.
     EXPECT_TRUE (release::makeBugReport (juce::AudioProcessor::wrapperType_Standalone).contains ("\r\nPlugin format: Standalone\r\n"));
-    EXPECT_TRUE (release::makeInfoText (juce::AudioProcessor::wrapperType_Standalone).startsWith ("Dune 1.0.0  |  Standalone  |  "));
+    EXPECT_TRUE (release::makeInfoText (juce::AudioProcessor::wrapperType_Standalone).startsWith ("Dune 1.1.0  |  Standalone  |  "));
 }
 
 TEST (BugReport, IsTheTemplateWithCrLfLineEnds)
 {
     const auto expected = "Plugin: Dune\r\n"
-                          "Version/build: 1.0.0\r\n"
+                          "Version/build: 1.1.0\r\n"
                           "Operating system: " + juce::SystemStats::getOperatingSystemName() + "\r\n"
                           "Architecture: x86_64\r\n"
                           "Plugin format: VST3\r\n"
@@ -75,7 +75,7 @@ TEST (BugReport, OutsideAKnownFormatSaysSo)
 TEST (FeedbackMail, SubjectCarriesTheMakerProductVersionAndAnEnDash)
 {
     EXPECT_EQ (release::makeFeedbackSubject(),
-               juce::String::fromUTF8 ("[QUILLBOURNE] Dune 1.0.0 \xe2\x80\x93 Feedback / Bug report"));
+               juce::String::fromUTF8 ("[QUILLBOURNE] Dune 1.1.0 \xe2\x80\x93 Feedback / Bug report"));
 }
 
 TEST (FeedbackMail, UrlEncodesSubjectAndBody)
@@ -89,8 +89,8 @@ TEST (FeedbackMail, UrlEncodesSubjectAndBody)
     const auto subject = query.upToFirstOccurrenceOf ("&body=", false, false);
     const auto body = query.fromFirstOccurrenceOf ("&body=", false, false);
 
-    EXPECT_EQ (subject, "%5BQUILLBOURNE%5D%20Dune%201.0.0%20%E2%80%93%20Feedback%20%2F%20Bug%20report");
-    EXPECT_TRUE (body.startsWith ("Plugin%3A%20Dune%0D%0AVersion%2Fbuild%3A%201.0.0%0D%0A")) << body;
+    EXPECT_EQ (subject, "%5BQUILLBOURNE%5D%20Dune%201.1.0%20%E2%80%93%20Feedback%20%2F%20Bug%20report");
+    EXPECT_TRUE (body.startsWith ("Plugin%3A%20Dune%0D%0AVersion%2Fbuild%3A%201.1.0%0D%0A")) << body;
     EXPECT_TRUE (body.contains ("%0D%0APlugin%20format%3A%20VST3%0D%0A"));
     EXPECT_EQ (countOccurrences (body, "%0D%0A"), 13);
     EXPECT_EQ (countOccurrences (body, "%0A"), 13);
@@ -106,12 +106,12 @@ TEST (InfoText, HasIdentityTaglineAndMakerLines)
 {
     const auto info = release::makeInfoText (juce::AudioProcessor::wrapperType_VST3);
 
-    EXPECT_EQ (info, "Dune 1.0.0  |  VST3  |  x86_64\n"
+    EXPECT_EQ (info, "Dune 1.1.0  |  VST3  |  x86_64\n"
                      "Shape gain movement with envelope and MIDI control.\n"
                      "QUILLBOURNE  |  Free to create. Pay if you love it.");
 
     EXPECT_TRUE (release::makeInfoText (juce::AudioProcessor::wrapperType_Undefined)
-                     .startsWith ("Dune 1.0.0  |  Format unavailable  |  x86_64\n"));
+                     .startsWith ("Dune 1.1.0  |  Format unavailable  |  x86_64\n"));
 }
 
 TEST (ProductCatalogue, SevenRowsSortedByNameWithDuneAmongThem)

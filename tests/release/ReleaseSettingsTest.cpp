@@ -23,7 +23,7 @@ TEST (ReleaseSettings, AddressesFitTogether)
 TEST (ReleaseSettings, ProductIdentity)
 {
     EXPECT_EQ (release::productName(), "Dune");
-    EXPECT_EQ (release::productVersion(), "1.0.0");
+    EXPECT_EQ (release::productVersion(), "1.1.0");
     EXPECT_EQ (release::architectureName(), "x86_64");
     EXPECT_EQ (release::makerNameCaps(), "QUILLBOURNE");
     EXPECT_EQ (release::sharedFolderName(), "Shared");
