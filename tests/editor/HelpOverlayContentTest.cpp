@@ -92,9 +92,9 @@ std::vector<ExpectedRun> expectedControls()
     controlLine (runs, "Focus", "shifts ducking from the full band toward the lows.");
     controlLine (runs, "Focus Freq", "sets the low/high split from 40 to 600 Hz; use with Focus.");
     controlLine (runs, "Offset", "shifts timing by -50 to +50 ms; MIDI cannot anticipate a note.");
-    controlLine (runs, "Threshold", "with the Audio trigger, how loud a hit must rise to fire a duck, -60 to 0 dB.");
+    controlLine (runs, "Threshold", "with the Audio trigger, how loud a hit must rise to fire a duck (-60 to 0 dB); the duck starts at the hit.");
     controlLine (runs, "Hold-off", "the shortest time between two audio ducks, 10 to 500 ms.");
-    controlLine (runs, "Key", "what the Audio trigger listens to: Auto, the input, or the sidechain.");
+    controlLine (runs, "Key", "Auto, Input or Sidechain; the status chip names the key in use and says SIDECHAIN SILENT.");
     controlLine (runs, "Velocity", "softer notes and hits duck less: at 100% the depth follows each one's velocity.");
     controlLine (runs, "Output", "final level trim, +/-12 dB.");
     runs.push_back ({ "\n", muted, 7.0f, R });
