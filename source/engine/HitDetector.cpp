@@ -22,7 +22,7 @@ namespace
 void HitDetector::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate > 0.0 && std::isfinite (newSampleRate) ? newSampleRate : 48000.0;
-    peakRelease = fallFor (0.010, sampleRate);
+    peakRelease = fallFor (0.030, sampleRate);
     slowUp = 1.0f - fallFor (0.015, sampleRate);
     slowDown = 1.0f - fallFor (0.150, sampleRate);
     reset();
@@ -75,7 +75,7 @@ int HitDetector::scan (const float* const* key, int numChannels, int start, int 
             }
         }
 
-        const bool rise = peak > threshold && peak > 2.0f * slow;
+        const bool rise = peak > threshold && peak > riseRatio * slow;
 
         if (rise && samplesSinceHit >= holdOff)
         {

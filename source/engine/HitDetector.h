@@ -20,8 +20,10 @@ struct KeyEvent
 
     The key is not filtered (a kick's body, around 40 to 100 Hz, is what it should react to).
     The level is the largest magnitude of the key's channels, followed two ways: a peak follower
-    that jumps to each peak and falls with a 10 ms time constant, and a slow follower (15 ms up,
-    150 ms down) of that. A rise is the peak follower above twice (+6 dB) the slow one.
+    that jumps to each peak and falls with a 30 ms time constant (smooth enough that two notes
+    beating against each other do not look like hits), and a slow follower (15 ms up,
+    150 ms down) of that. A rise is the peak follower 4 dB above the slow one: a kick a few dB
+    over a dense mix still counts, while the ripple of a held 30 Hz tone does not.
 
     Plain value type: no allocation, no locks. Not finite key samples count as silence. */
 class HitDetector
@@ -29,6 +31,8 @@ class HitDetector
 public:
     /** The hit's velocity keeps following its peak for this long after it fires. */
     static constexpr double velocityWindowSeconds = 0.010;
+    /** How far (linear) the peak follower must rise above the slow follower: +4 dB. */
+    static constexpr float riseRatio = 1.585f;
     /** The level above the threshold at which a hit's velocity is full. */
     static constexpr float fullVelocityDb = 24.0f;
 

@@ -177,6 +177,12 @@ const KeyCase keyCases[] = {
       [] { return plusKick (plusKick (plusKick (plusSine (silence (2.0), 55.0, 0.126f, 0, 0.3), kickAt[0], 0.5f), kickAt[1], 0.5f),
                             kickAt[2], 0.5f); },
       {}, { kickAt[0], kickAt[1], kickAt[2] }, 96, 3, DuckEngine::KeySource::input },
+    { "a held 30 Hz tone, faded in: none", [] { return audioTrigger(); },
+      [] { return plusSine (silence (2.0), 30.0, 0.3f, 0, 0.3); }, {}, {}, 0, 0, DuckEngine::KeySource::input },
+    { "kicks 4 dB over a dense chord: one duck per kick", [] { auto p = audioTrigger(); p.thresholdDb = -12.0f; return p; },
+      [] { return plusKick (plusKick (plusSine (plusSine (plusSine (silence (1.5), 220.0, 0.15f, 0, 0.3), 277.0, 0.12f, 0, 0.3),
+                                                330.0, 0.12f, 0, 0.3), kickAt[0], 0.5f), kickAt[1], 0.5f); },
+      {}, { kickAt[0], kickAt[1] }, 480, 2, DuckEngine::KeySource::input },   // found within 10 ms: the kick must first rise 4 dB over the chord
     { "a tone just below the threshold: none", [] { return audioTrigger(); },
       [] { return plusSine (silence (0.5), 440.0, 0.0596f); }, {}, {}, 0, 0, DuckEngine::KeySource::input },
     { "a sustained tone is one hit", [] { return audioTrigger(); },
