@@ -26,9 +26,9 @@ void setRaw (dune::DuneProcessor& processor, const char* id, float plainValue)
     processor.parameterTree.getRawParameterValue (id)->store (plainValue);
 }
 
-juce::AudioBuffer<float> makeSignal (int blockSize, float level = 0.4f)
+juce::AudioBuffer<float> makeSignal (int blockSize, float level = 0.4f, int channels = 2)
 {
-    juce::AudioBuffer<float> signal (2, blockSize);
+    juce::AudioBuffer<float> signal (channels, blockSize);
     for (int ch = 0; ch < signal.getNumChannels(); ++ch)
         for (int i = 0; i < signal.getNumSamples(); ++i)
             signal.setSample (ch, i, level * (float) std::sin (0.031 * i + ch));
@@ -47,6 +47,7 @@ struct RunOptions
     bool withNotes = false;
     float signalLevel = 0.4f;
     bool wideBuild = true; // false: the SSE2 build, as on a CPU without AVX2 and FMA
+    bool sidechain = false; // the host feeds the stereo sidechain (the same signal)
 };
 
 void runProcessBlock (benchmark::State& state,
@@ -62,11 +63,22 @@ void runProcessBlock (benchmark::State& state,
     head.position.setBpm (128.0);
     head.position.setIsPlaying (true);
     processor.setPlayHead (&head);
+
+    if (options.sidechain)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        processor.setBusesLayout (layout);
+    }
+
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    const auto signal = makeSignal (blockSize, options.signalLevel);
+    const int channels = options.sidechain ? 4 : 2;
+    juce::AudioBuffer<float> buffer (channels, blockSize);
+    const auto signal = makeSignal (blockSize, options.signalLevel, channels);
     juce::MidiBuffer midi;
     if (options.withNotes)
     {
@@ -202,6 +214,42 @@ void BM_ProcessBlock_DeltaBypassCrossFading (benchmark::State& state)
     });
 }
 
+// Dune 1.1's additions: triplets, MIDI velocity, and the audio trigger listening to the input
+// and to a sidechain (the detector scans every sample of the key, whether or not it hits).
+void BM_ProcessBlock_FeelTriplet (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto& p) { setRaw (p, "feel", 1.0f); });
+}
+
+void BM_ProcessBlock_MidiWithVelocity (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto& p)
+    {
+        setRaw (p, "triggerMode", 1.0f);
+        setRaw (p, "velocity", 1.0f);
+    }, {}, { defaultBlockSize, true });
+}
+
+void audioTrigger (dune::DuneProcessor& processor, float key)
+{
+    setRaw (processor, "audioTrigger", 1.0f);
+    setRaw (processor, "triggerKey", key);
+    setRaw (processor, "threshold", -30.0f);
+    setRaw (processor, "holdOff", 10.0f);
+}
+
+void BM_ProcessBlock_AudioTriggerInput (benchmark::State& state)
+{
+    runProcessBlock (state, [] (auto& p) { audioTrigger (p, 1.0f); });
+}
+
+void BM_ProcessBlock_AudioTriggerSidechain (benchmark::State& state)
+{
+    RunOptions options;
+    options.sidechain = true;
+    runProcessBlock (state, [] (auto& p) { audioTrigger (p, 2.0f); }, {}, options);
+}
+
 // The duck engine alone (the first stage inside processBlock), for locating the cost.
 void BM_DuckEngineOnly (benchmark::State& state)
 {
@@ -250,5 +298,9 @@ BENCHMARK (BM_ProcessBlock_FocusAutoGainBlock)->Arg (32)->Arg (4096);
 BENCHMARK (BM_ProcessBlock_DefaultsSse2);
 BENCHMARK (BM_ProcessBlock_FocusAutoGainSse2);
 BENCHMARK (BM_ProcessBlock_DeltaBypassCrossFading);
+BENCHMARK (BM_ProcessBlock_FeelTriplet);
+BENCHMARK (BM_ProcessBlock_MidiWithVelocity);
+BENCHMARK (BM_ProcessBlock_AudioTriggerInput);
+BENCHMARK (BM_ProcessBlock_AudioTriggerSidechain);
 BENCHMARK (BM_DuckEngineOnly);
 BENCHMARK (BM_ShapeRebuild)->Unit (benchmark::kMicrosecond);

@@ -19,10 +19,18 @@ struct DemoPlayHead : juce::AudioPlayHead
     PositionInfo position;
 };
 
+/** What fires the duck in a scene. */
+enum class Trigger
+{
+    hostSync,
+    midi,     // a note-on on every half beat, with a little swing
+    audio     // a kick in the signal where the MIDI scene sends its notes
+};
+
 /** A processor that has played some bars of the built-in demo chord, with its editor open. */
 struct Session
 {
-    explicit Session (float scale, bool midiMode = false)
+    explicit Session (float scale, Trigger triggerIn = Trigger::hostSync) : trigger (triggerIn)
     {
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
@@ -33,12 +41,20 @@ struct Session
         set ("length", 3.0f);
         set ("curve", 0.62f);
         set ("focus", 0.0f);
-        if (midiMode)
+        if (trigger == Trigger::midi)
             set ("triggerMode", 1.0f);
+
+        if (trigger == Trigger::audio)
+        {
+            set ("audioTrigger", 1.0f);
+            set ("threshold", -18.0f);
+            set ("length", 2.0f);
+            set ("feel", 1.0f);
+        }
 
         editor = std::make_unique<dune::DuneEditor> (processor);
         testsupport::showOnDesktop (*editor, { 0, 0 });
-        play (4, midiMode);
+        play (4);
     }
 
     ~Session()
@@ -53,14 +69,29 @@ struct Session
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
-    /** Plays `bars` of the demo signal with the editor ticking along, 30 times a second. In
-        MIDI mode a note-on arrives on every half beat with a little swing. */
-    void play (int bars, bool midiMode)
+    /** Whether the scene's trigger fires on this sample of the song: every half beat, the
+        off-beats a little late. */
+    bool firesAt (int sample) const
     {
-        const auto signal = dune::render::makeTestSignal (sampleRate, bpm, bars);
-        const int samplesPerTick = (int) (sampleRate / 30.0);
         const int samplesPerHalfBeat = (int) (sampleRate * 30.0 / bpm);
+        return sample % samplesPerHalfBeat == (sample / samplesPerHalfBeat % 2 == 0 ? 0 : 1800);
+    }
+
+    /** Plays `bars` of the demo signal with the editor ticking along, 30 times a second. */
+    void play (int bars)
+    {
+        auto signal = dune::render::makeTestSignal (sampleRate, bpm, bars);
+        const int samplesPerTick = (int) (sampleRate / 30.0);
         int sinceTick = 0;
+
+        // The audio scene's kicks: a 60 Hz body falling away over 60 ms.
+        if (trigger == Trigger::audio)
+            for (int i = 0; i < signal.getNumSamples(); ++i)
+                if (firesAt (played + i))
+                    for (int k = 0; k < (int) (0.2 * sampleRate) && i + k < signal.getNumSamples(); ++k)
+                        for (int ch = 0; ch < signal.getNumChannels(); ++ch)
+                            signal.addSample (ch, i + k, 0.5f * (float) (std::exp (-k / (0.06 * sampleRate))
+                                                                          * std::sin (2.0 * juce::MathConstants<double>::pi * 60.0 * k / sampleRate)));
 
         playHead.position.setBpm (bpm);
         playHead.position.setIsPlaying (true);
@@ -72,9 +103,9 @@ struct Session
                 block.copyFrom (ch, 0, signal, juce::jmin (ch, signal.getNumChannels() - 1), start, blockSize);
 
             juce::MidiBuffer midi;
-            if (midiMode)
+            if (trigger == Trigger::midi)
                 for (int i = 0; i < blockSize; ++i)
-                    if ((played + i) % samplesPerHalfBeat == ((played + i) / samplesPerHalfBeat % 2 == 0 ? 0 : 1800))
+                    if (firesAt (played + i))
                         midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), i);
 
             playHead.position.setPpqPosition ((double) played / sampleRate * bpm / 60.0);
@@ -95,6 +126,7 @@ struct Session
 
     juce::Image snapshot() { return editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f); }
 
+    Trigger trigger;
     DemoPlayHead playHead;
     // Made as the VST3 wrapper makes it, so that the window names its format as in a DAW.
     bool madeAsVst3 = (juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3), true);
@@ -153,7 +185,7 @@ juce::Array<juce::File> renderEditorScenes (const juce::File& folder)
         write (session.snapshot(), "editor-closed.png");
 
         session.editor->setAdvancedOpen (true);
-        session.play (1, false);
+        session.play (1);
         write (session.snapshot(), "editor-advanced.png");
         session.editor->setAdvancedOpen (false);
 
@@ -193,8 +225,15 @@ juce::Array<juce::File> renderEditorScenes (const juce::File& folder)
     }
 
     {
-        Session session (1.0f, true);
+        Session session (1.0f, Trigger::midi);
         write (session.snapshot(), "editor-midi.png");
+    }
+
+    {
+        Session session (1.0f, Trigger::audio);
+        session.editor->setAdvancedOpen (true);
+        session.play (1);
+        write (session.snapshot(), "editor-audio.png");
     }
 
     // The weekly support card: a schedule that fell due a minute ago (the tool runs with a home
