@@ -130,6 +130,8 @@ void DisplayScalars::applyTo (embervault::gui::VisualiserState& s) const noexcep
     s.offsetMs = offsetMs;
     s.lengthIndex = lengthIndex;
     s.lengthStretch = kFeelFactors[(size_t) feelIndex];
+    s.keyThreshold = keyThreshold;
+    s.keyLevel = keyLevel;
 
     if (s.lengthMark != kFeelLengthMarks[(size_t) feelIndex]) // a new text only when the Feel changes
         s.lengthMark = kFeelLengthMarks[(size_t) feelIndex];
@@ -201,6 +203,14 @@ Shown decide (const TickMemory& previous, const Published& now)
     // cycle length and position.
     d.lengthIndex = lengthIndexOf (p.lengthBeats);
     d.feelIndex = feelIndexOf (p.feelFactor);
+
+    // With the audio trigger listening to the input, the display shows its threshold over the
+    // input's envelopes (a sidechain's level is not drawn there, so neither is its threshold).
+    if ((DuckEngine::KeySource) now.engine.keySource == DuckEngine::KeySource::input && std::isfinite (p.thresholdDb))
+    {
+        d.keyThreshold = std::pow (10.0f, juce::jlimit (-60.0f, 0.0f, p.thresholdDb) / 20.0f);
+        d.keyLevel = now.engine.keyLevel;
+    }
     d.bpm = DuckEngine::tempoFor (now.hostBpm);
 
     if (now.present || d.idle)
@@ -262,6 +272,8 @@ bool displayScalarsDiffer (const embervault::gui::VisualiserState& a, const embe
         || a.idle != b.idle
         || a.lengthIndex != b.lengthIndex
         || a.lengthMark != b.lengthMark
+        || a.keyThreshold != b.keyThreshold
+        || a.keyLevel != b.keyLevel
         || a.offsetMs != b.offsetMs
         || a.offsetRangeMs != b.offsetRangeMs
         || a.offsetStepMs != b.offsetStepMs

@@ -117,6 +117,7 @@ struct DisplayScalars
     float offsetMs = 0.0f;
     int lengthIndex = kDefaultLengthIndex;
     int feelIndex = 0;
+    float keyThreshold = 0.0f, keyLevel = 0.0f;
     double bpm = 120.0;
     float cycleSeconds = 0.5f, cyclePhase = 0.0f;
     int cycleIndex = 0;

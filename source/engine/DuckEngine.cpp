@@ -226,7 +226,7 @@ EngineSnapshot DuckEngine::getEngineSnapshot() const noexcept
 {
     return { cyclePhase.load (std::memory_order_relaxed), cycleIndex.load (std::memory_order_relaxed),
              transportPlaying.load (std::memory_order_relaxed), keySource.load (std::memory_order_relaxed),
-             keySilent.load (std::memory_order_relaxed) };
+             keySilent.load (std::memory_order_relaxed), keyLevel.load (std::memory_order_relaxed) };
 }
 
 void DuckEngine::updateFocus (int numSamples) noexcept

@@ -31,6 +31,7 @@ struct EngineSnapshot
     bool transportPlaying = false;
     int32_t keySource = 0;      // DuckEngine::KeySource
     bool keySilent = false;     // the sidechain is the chosen key and has been silent for a second
+    float keyLevel = 0.0f;      // the key's level (linear peak) at the end of the last block
 };
 
 /** Turns the host's beat grid (or MIDI note-ons) into a per-sample duck gain and applies it,

@@ -2,6 +2,7 @@
 
 #include "Palette.h"
 #include "VisualiserCycleGrid.h"
+#include "VisualiserSeries.h"
 
 #include <cmath>
 
@@ -202,6 +203,7 @@ void DuneVisualiser::paint (juce::Graphics& g)
         liveLayers.update (state, layout, (float) getWidth(), (float) getHeight(), scale, opacity);
         liveLayers.draw (g);
         paintDepthLine (g, layout.lane);
+        paintKeyThreshold (g, layout.upper);
         paintNow (g, layout.area);
 
         if (state.focus > 0.02f)
@@ -298,6 +300,32 @@ void DuneVisualiser::paintStartPrompt (juce::Graphics& g, const VisualiserLayout
     g.drawText (promptLineText,
                 juce::Rectangle<float> (area.getX(), middle + 4.0f, area.getWidth(), 18.0f).toNearestInt(),
                 juce::Justification::centred, false);
+}
+
+void DuneVisualiser::paintKeyThreshold (juce::Graphics& g, juce::Rectangle<float> upper)
+{
+    if (! (state.keyThreshold > 0.0f))
+        return;
+
+    // The threshold as two dashed lines mirrored like the envelopes, so that the input's peaks
+    // show against it; at the right edge, the key's level now, lit once it reaches the line.
+    const auto centreY = upper.getCentreY();
+    const auto halfHeight = juce::jmax (upper.getHeight() / 2.0f - 2.0f, 0.0f);
+    const auto offset = envelopeAmplitude (state.keyThreshold) * halfHeight;
+    const auto start = (double) upper.getX();
+    const auto length = (double) (upper.getRight() - 12.0f) - start;
+    thresholdDashes.clear();
+
+    for (const auto y : { centreY - offset, centreY + offset })
+        for (double dash = 0.0; length >= 0.1 && dash < length; dash += 3.0 + 5.0)
+            thresholdDashes.addRectangle ((float) (start + dash), y - 0.5f, (float) juce::jmin (3.0, length - dash), 1.0f);
+
+    g.setColour (accent.withAlpha (0.9f));
+    g.fillPath (thresholdDashes);
+
+    const auto level = envelopeAmplitude (juce::jmax (0.0f, state.keyLevel)) * halfHeight;
+    g.setColour (state.keyLevel >= state.keyThreshold ? accent : Palette::textPrimary.withAlpha (0.4f));
+    g.fillRect (upper.getRight() - 9.0f, centreY - level, 6.0f, juce::jmax (1.0f, 2.0f * level));
 }
 
 void DuneVisualiser::paintDepthLine (juce::Graphics& g, juce::Rectangle<float> lane)

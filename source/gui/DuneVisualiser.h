@@ -88,6 +88,7 @@ private:
     void paintCycleGrid (juce::Graphics&, const VisualiserLayout&);
     void paintStartPrompt (juce::Graphics&, const VisualiserLayout&);
     void paintDepthLine (juce::Graphics&, juce::Rectangle<float> lane);
+    void paintKeyThreshold (juce::Graphics&, juce::Rectangle<float> upper);
     void paintNow (juce::Graphics&, juce::Rectangle<float> area);
     void paintFocusChip (juce::Graphics&, juce::Rectangle<float> upper);
     void paintPausedPill (juce::Graphics&, juce::Rectangle<float> area);
@@ -136,7 +137,7 @@ private:
     VisualiserLiveLayers liveLayers;
 
     // Per-paint storage, grown once and reused
-    juce::Path gridPath, brightGridPath, depthDashes, promptPath, dashedPromptPath, trianglePath;
+    juce::Path gridPath, brightGridPath, depthDashes, thresholdDashes, promptPath, dashedPromptPath, trianglePath;
 
     // Texts that depend on the state or the choices, rebuilt only when their value changes
     juce::StringArray lengthBubbleTexts, lengthStripTexts;

@@ -43,6 +43,8 @@ struct VisualiserState
     int lengthIndex = 3;
     juce::String lengthMark;        // after the Length's name: "T" for triplets, "." for dotted
     float lengthStretch = 1.0f;     // how much the mark stretches the Length's beats
+    float keyThreshold = 0.0f;      // the audio trigger's threshold (linear) over the input; 0: none
+    float keyLevel = 0.0f;          // the key's level (linear peak) now, beside it
     float offsetMs = 0.0f;
     float offsetRangeMs = 50.0f;
     float offsetStepMs = 0.1f;

@@ -129,6 +129,19 @@ TEST (RefreshDecision, TheStatusChipNamesTheAudioTriggersKeyAndASilentSidechain)
         now.engine.keySilent = c.silent;
         EXPECT_STREQ (dune::refresh::decide ({}, now).status.text, c.text) << (int) c.source;
     }
+
+    // The threshold is drawn over the input's envelopes when the input is the key, with the
+    // key's level beside it; not for a sidechain, whose level the display does not show.
+    auto now = playing (1.0f, 120.0);
+    now.params.thresholdDb = -20.0f;
+    now.engine.keyLevel = 0.3f;
+    now.engine.keySource = (std::int32_t) KeySource::input;
+    const auto overInput = dune::refresh::decide ({}, now).display;
+    EXPECT_FLOAT_EQ (overInput.keyThreshold, 0.1f);
+    EXPECT_FLOAT_EQ (overInput.keyLevel, 0.3f);
+
+    now.engine.keySource = (std::int32_t) KeySource::sidechain;
+    EXPECT_EQ (dune::refresh::decide ({}, now).display.keyThreshold, 0.0f);
 }
 
 TEST (RefreshDecision, NothingPlayedYetIsIdleAndReadoutsShowTheDash)
