@@ -269,9 +269,10 @@ TEST (WindowsEditor, showsTheKnobArtworkOnScreen)
     ASSERT_TRUE (out.openedOk());
     ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (window, out));
 
-    // The knob bodies of the closed editor (AMOUNT and the control panel's four) show frames of
-    // the film strip. Decoded and drawn, a body matches its frame almost exactly; the best match
-    // anywhere else (gradients, rings, meters) stays below 0.9.
+    // The knob bodies of the closed editor (AMOUNT and the control panel's five) show frames of
+    // the film strip. Decoded and drawn, a body matches its frame closely (above 0.9 for the
+    // control panel's 44 to 48 px bodies, above 0.95 for AMOUNT's); the best match anywhere else
+    // (gradients, rings, meters) stays below 0.85.
     const Brightness brightness (screen);
     const auto matches = findKnobs (brightness, bounds, 0.6);
     int knobBodies = 0;
@@ -280,7 +281,7 @@ TEST (WindowsEditor, showsTheKnobArtworkOnScreen)
     {
         std::cout << "film-strip match at " << (match.centre - bounds.getPosition()).toString() << ", "
                   << match.size << " px: " << match.score << std::endl;
-        knobBodies += (match.score > 0.93 && match.size >= 40) ? 1 : 0;
+        knobBodies += (match.score > 0.9 && match.size >= 40) ? 1 : 0;
     }
 
     EXPECT_GE (knobBodies, 3) << "knob artwork visible on screen";
