@@ -150,22 +150,15 @@ int countDown (int ticksLeft, bool restart, int fullCount) noexcept
     return juce::jmax (0, (restart ? fullCount : ticksLeft) - 1);
 }
 
-int lengthIndexOf (float lengthBeats) noexcept
+/** The choice a snapshot value came from (its index in the choice's table of values). */
+template <std::size_t n>
+int choiceIndexOf (const std::array<float, n>& values, float value, int fallback) noexcept
 {
-    for (size_t i = 0; i < kLengthBeats.size(); ++i)
-        if (kLengthBeats[i] == lengthBeats)
+    for (size_t i = 0; i < n; ++i)
+        if (values[i] == value)
             return (int) i;
 
-    return kDefaultLengthIndex;
-}
-
-int feelIndexOf (float feelFactor) noexcept
-{
-    for (size_t i = 0; i < kFeelFactors.size(); ++i)
-        if (kFeelFactors[i] == feelFactor)
-            return (int) i;
-
-    return 0;
+    return fallback;
 }
 } // namespace
 
@@ -201,8 +194,8 @@ Shown decide (const TickMemory& previous, const Published& now)
 
     // The cycle at the engine's own tempo; while the input is silent the display keeps the last
     // cycle length and position.
-    d.lengthIndex = lengthIndexOf (p.lengthBeats);
-    d.feelIndex = feelIndexOf (p.feelFactor);
+    d.lengthIndex = choiceIndexOf (kLengthBeats, p.lengthBeats, kDefaultLengthIndex);
+    d.feelIndex = choiceIndexOf (kFeelFactors, p.feelFactor, 0);
 
     // With the audio trigger listening to the input, the display shows its threshold over the
     // input's envelopes (a sidechain's level is not drawn there, so neither is its threshold).

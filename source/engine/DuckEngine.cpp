@@ -754,6 +754,7 @@ const float* const* DuckEngine::chooseKey() noexcept
             source = fed ? KeySource::sidechain : KeySource::input;
     }
 
+    blockKey = source;
     keySource.store ((int32_t) source, std::memory_order_relaxed);
     keyChannels = source == KeySource::sidechain ? sidechainChannels : 0;
     return source == KeySource::sidechain ? sidechain : nullptr;
@@ -767,7 +768,7 @@ int DuckEngine::scanKey (const juce::AudioBuffer<float>& block, int start, int l
         return hitDetector.scan (sidechain, keyChannels, sidechainOffset + start, length, thresholdDb, holdOffMs,
                                  keyEvents.data(), start);
 
-    if (getKeySource() == KeySource::input)
+    if (blockKey == KeySource::input)
         return hitDetector.scan (block.getArrayOfReadPointers(), block.getNumChannels(), start, length, thresholdDb,
                                  holdOffMs, keyEvents.data(), start);
 
@@ -790,8 +791,7 @@ void DuckEngine::publish (double endPhase, bool playing) noexcept
     transportPlaying.store (playing, std::memory_order_relaxed);
     midiIdle.store (params.firesOnTriggers() && idle, std::memory_order_relaxed);
     keyLevel.store (params.audioTrigger ? hitDetector.level() : 0.0f, std::memory_order_relaxed);
-    const auto source = getKeySource();
-    keySilent.store (source == KeySource::missingSidechain || (source == KeySource::sidechain && hitDetector.hasBeenSilentFor (1.0)),
+    keySilent.store (blockKey == KeySource::missingSidechain || (blockKey == KeySource::sidechain && hitDetector.hasBeenSilentFor (1.0)),
                      std::memory_order_relaxed);
     cycleIndex.store (cycleCounter < 0 ? 0 : (int32_t) (cycleCounter & 0x3fffffff), std::memory_order_relaxed);
 }

@@ -325,6 +325,7 @@ private:
     const float* const* pendingSidechain = nullptr;
     int pendingSidechainChannels = 0, pendingSidechainOffset = 0;
     int sidechainOffset = 0, keyChannels = 0;
+    KeySource blockKey = KeySource::none; // this block's key, as chooseKey decided it
     std::atomic<int32_t> keySource { 0 };
     std::atomic<bool> keySilent { false };
     std::atomic<float> keyLevel { 0.0f };

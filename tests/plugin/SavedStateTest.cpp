@@ -20,6 +20,14 @@ namespace
                                     { ParamIds::invert, 1.0f }, { ParamIds::bypass, 1.0f }, { ParamIds::delta, 1.0f },
                                     { ParamIds::autoGain, 1.0f } });
     }
+
+    /** The saved state of `source` after setUnusualValues, as XML to edit. */
+    std::unique_ptr<juce::XmlElement> unusualStateXml (DuneProcessor& source)
+    {
+        setUnusualValues (source);
+        const auto saved = saveState (source);
+        return juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    }
 } // namespace
 
 using SavedState = ::testing::Test;
@@ -233,9 +241,7 @@ TEST_F (SavedState, MissingOrOldVersionLoadsAsVersionOne)
 TEST_F (SavedState, ANewerStateOpensWhatItKnowsAndKeepsTheRestForTheNextSave)
 {
     DuneProcessor source;
-    setUnusualValues (source);
-    const auto saved = saveState (source);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    auto xml = unusualStateXml (source);
     xml->setAttribute ("stateVersion", "7");
     xml->setAttribute ("futureSetting", "wide");
     auto* future = xml->createNewChildElement ("PARAM");
@@ -261,15 +267,13 @@ TEST_F (SavedState, ANewerStateOpensWhatItKnowsAndKeepsTheRestForTheNextSave)
 TEST_F (SavedState, AVersionOneStateSetsTheNewerParametersToTheirDefaults)
 {
     DuneProcessor source;
-    setUnusualValues (source);
-    const auto saved = saveState (source);
-    auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    auto xml = unusualStateXml (source);
     xml->setAttribute ("stateVersion", "1");
-    for (size_t i = 16; i < kNumParameters; ++i) // Dune 1.0 had the first sixteen
+    for (size_t i = kDune10ParameterCount; i < kNumParameters; ++i)
         xml->removeChildElement (xml->getChildByAttribute ("id", kParameterIds[i]), true);
 
     DuneProcessor target;
-    for (size_t i = 16; i < kNumParameters; ++i)
+    for (size_t i = kDune10ParameterCount; i < kNumParameters; ++i)
     {
         const auto* parameter = target.parameterTree.getParameter (kParameterIds[i]);
         setParameter (target, kParameterIds[i], parameter->convertFrom0to1 (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f));
@@ -277,10 +281,10 @@ TEST_F (SavedState, AVersionOneStateSetsTheNewerParametersToTheirDefaults)
 
     restoreState (target, wrapXml (*xml));
 
-    for (size_t i = 0; i < 16; ++i)
+    for (size_t i = 0; i < kDune10ParameterCount; ++i)
         EXPECT_EQ (plainValue (target, kParameterIds[i]), plainValue (source, kParameterIds[i])) << kParameterIds[i];
 
-    for (size_t i = 16; i < kNumParameters; ++i)
+    for (size_t i = kDune10ParameterCount; i < kNumParameters; ++i)
     {
         const auto* parameter = target.parameterTree.getParameter (kParameterIds[i]);
         EXPECT_EQ (plainValue (target, kParameterIds[i]), parameter->convertFrom0to1 (parameter->getDefaultValue())) << kParameterIds[i];
